@@ -169,6 +169,15 @@ TEST(ParseCount, TextsOfTheCountBox) {
       {"exactly the bottom", "-2147483648", INT32_MIN},
       {"lone lead byte", "\xB0", 0},
       {"digit then lone lead byte", "4\xB0", 4},
+      {"backspace is no white space", "\b5", 0},
+      {"vertical tab and form feed are", "\v\f5", 5},
+      {"0x0E is no white space", "\x0E" "5", 0},
+      {"'/' and ':' are no digits", "/5", 0},
+      {"digits end at ':'", "9:1", 9},
+      {"one past the top", "2147483648", INT32_MAX},
+      {"one below the top", "2147483646", 2147483646},
+      {"one past the bottom", "-2147483649", INT32_MIN},
+      {"one above the bottom", "-2147483647", -2147483647},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseCount(c.text), c.want) << c.what;
 }
@@ -178,6 +187,11 @@ TEST(FoldFullWidth, FoldsOnlyTheListedCharacters) {
   EXPECT_EQ(FoldFullWidth("\xA1\xA1\xA1\xAB\xA1\xEE\xA1\xEF"), " ~**");
   EXPECT_EQ(FoldFullWidth("震\xA3\xA0x"), "震\xA3\xA0x");           // unlisted pairs stay
   EXPECT_EQ(FoldFullWidth("ab\xA3"), "ab");                        // lone lead byte dropped
+  // Next to each folded range: other leads, trails and marks stay as they are.
+  for (const std::string kept : {"\xA3\xFF", "\xA2\xA1", "\xA4\xA1", "\xA1\xA0", "\xA1\xA2",
+                                 "\xA1\xAA", "\xA1\xAC", "\xA1\xED", "\xA1\xF0"}) {
+    EXPECT_EQ(FoldFullWidth(kept), kept);
+  }
 }
 
 // ---- The generate command ------------------------------------------------------------------
@@ -290,10 +304,22 @@ TEST_F(GenerateCommand, EmptyLinesAndEmptyBoxesGiveEmptyFields) {
 }
 
 TEST_F(GenerateCommand, CountIsBoundedPerClick) {
-  Generate("99999999999");
-  EXPECT_EQ(Headlines().size(), static_cast<std::size_t>(kMaxHeadlinesPerClick));
-  Generate("100001");
-  EXPECT_EQ(Headlines().size(), static_cast<std::size_t>(kMaxHeadlinesPerClick));
+  // The README promises 100 000 headlines a click: moving the bound is a visible decision.
+  for (const char* count : {"99999999999", "100001", "100000"}) {
+    Generate(count);
+    EXPECT_EQ(Headlines().size(), 100000u) << count;
+  }
+  Generate("99999");
+  EXPECT_EQ(Headlines().size(), 99999u);
+}
+
+TEST_F(GenerateCommand, ResultStopsAtSixteenMebibytes) {
+  // Each headline is exactly 1 MiB: 16 of them fill the result, a 17th would pass it.
+  form.SetText(names::kPrefixList, std::string((std::size_t{1} << 20) - 4, 'p'));
+  form.SetText(names::kConnectorList, "");
+  form.SetText(names::kSuffixList, "");
+  Generate("20");
+  EXPECT_EQ(form.Text(names::kResult).size(), std::size_t{16} << 20);
 }
 
 TEST(MakeHeadlines, StopsBeforePassingTheSizeLimit) {
