@@ -7,9 +7,28 @@
 
 #include "generator/output_format.h"
 #include "generator/phrase_lists.h"
+#include "text/encoding.h"
 
 namespace quillora {
 namespace {
+
+TEST(ListFileErrors, TheConverterTellsWhereTheFirstBadByteIs) {
+  // The line an error names is counted up to this offset.
+  const struct {
+    std::string gbk;
+    std::size_t bad;
+  } cases[] = {
+      {"A\xff", 1},
+      {"\xd5\xf0\xff\xff", 2},
+      {"ok\r\n\x81", 4},  // a lead byte without its second byte
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    std::size_t bad = 99;
+    EXPECT_FALSE(text::GbkToUtf8(c.gbk, out, &bad)) << c.gbk;
+    EXPECT_EQ(bad, c.bad) << c.gbk;
+  }
+}
 
 TEST(ListFileErrors, NameTheLineOfTheBadBytesWhateverTheLineBreaks) {
   const struct {
