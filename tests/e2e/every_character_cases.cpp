@@ -2,6 +2,7 @@
 // lacks (kept in config.ini in GB18030's four-byte form), and the end of the desktop session.
 #include <algorithm>
 
+#include "generator/default_lists.h"
 #include "tests/e2e/cases.h"
 #include "tests/e2e/program_checks.h"
 
@@ -145,6 +146,38 @@ void SessionEnd(const Args&) {
     CheckBytes("count saved at the end of the session", "21",
                RawValue(*lines, kCountBox).value_or("(missing)"));
   }
+  CloseAndCheckExitCode(app);
+}
+
+void ClipboardHeldBriefly(const Args&) {
+  TempDir dir("clipboard-held");
+  App app(dir);
+  EmptyTheClipboard();
+  // Another program holds the clipboard while the click runs: the program must wait for it
+  // rather than leave the headlines off the clipboard.
+  if (!WaitUntil([] { return OpenClipboard(nullptr) != FALSE; }, 5000)) {
+    Fail("cannot open the clipboard");
+  }
+  PostMessageW(app.Control(kGenerateButton), BM_CLICK, 0, 0);
+  // Hold it until the program is busy with the click (it answers no message then), or for
+  // 100 ms at most.
+  const HWND window = app.window();
+  WaitUntil(
+      [window] {
+        DWORD_PTR answer = 0;
+        SetLastError(0);
+        return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 10, &answer) == 0 &&
+               GetLastError() == ERROR_TIMEOUT;
+      },
+      100);
+  CloseClipboard();
+  std::string result;
+  if (!WaitUntil([&] { return !(result = app.Text(kResultBox)).empty(); })) {
+    Fail("the click made no headlines");
+  }
+  CheckHeadlines("generate", result, 10, quillora::kDefaultPrefixList,
+                 quillora::kDefaultConnectorList, quillora::kDefaultSuffixList);
+  CheckClipboardHolds("after the clipboard was held for a moment", result);
   CloseAndCheckExitCode(app);
 }
 

@@ -37,6 +37,7 @@ const Case kCases[] = {
     {"folders_gbk_cannot_name", e2e::FoldersGbkCannotName},
     {"every_character", e2e::EveryCharacter},
     {"session_end", e2e::SessionEnd},
+    {"clipboard_held_briefly", e2e::ClipboardHeldBriefly},
 };
 
 void Usage() {
