@@ -16,16 +16,16 @@ bool IsTrailByte(char c) {
   return b >= 0x40 && b <= 0xFE && b != 0x7F;
 }
 
-// An edit box hands over well-formed GBK: every lead byte is followed by a trail byte (CR, LF
-// and '>' are none), except that the text may end in a lone lead byte. The stored form does not
+// An edit box hands over well-formed text: every lead byte starts a four-byte character or is
+// followed by a trail byte (CR, LF and '>' are none), except that the text may end in a lone
+// lead byte. The euro sign 0x80 is a character of its own and may stand before anything. The stored form does not
 // escape the tokens themselves, so two kinds of text do not come back: one holding a token at
 // a character start (a typed token is read as its line break), and one where the first four
 // bytes of a token stand right before a line break, since "><br" followed by the "><" that
 // begins the break's token reads as a token too.
 bool ComesBackUnchanged(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size(); pos += quillora::text::CharLength(text, pos)) {
-    if (quillora::text::IsLeadByte(text[pos]) && pos + 1 < text.size() &&
-        !IsTrailByte(text[pos + 1])) {
+    if (quillora::text::CharLength(text, pos) == 2 && !IsTrailByte(text[pos + 1])) {
       return false;
     }
     for (std::string_view token : {"><br><", "><cr><", "><lf><"}) {

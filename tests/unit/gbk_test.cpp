@@ -4,7 +4,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "generator/count.h"
+#include "generator/lines.h"
+#include "settings/edit_boxes.h"
+#include "settings/ini.h"
 #include "text/encoding.h"
 #include "text/gb18030.h"
 #include "text/utf8.h"
@@ -59,6 +64,37 @@ TEST(GbkFind, EuroSignAndFourByteCharactersAreWhole) {
   EXPECT_EQ(FindAtCharStart("\x94\x39\xE6\x37", "9"), std::string_view::npos);
   EXPECT_EQ(FindAtCharStart("\x94\x39\xE6\x37", "\xE6\x37"), std::string_view::npos);
   EXPECT_EQ(FindAtCharStart("\x94\x39\xE6\x37" "7", "7"), 4u);
+}
+
+// Every scanner steps with CharLength: after the euro sign, and around a four-byte character,
+// line breaks and tokens are found where they stand.
+TEST(GbkScanners, EuroSignAndFourByteCharactersInEveryScanner) {
+  const std::string euro_list = "\xBC\xDB\xB8\xF1\x80\r\n\xD5\xF0\xBA\xB3";  // 价格€, 震撼
+  const std::string four_list = "\x94\x39\xE6\x37\r\nJ\x81\x30\x8B\x32rg";  // 🔥, Jörg
+  EXPECT_EQ(SplitLines(euro_list),
+            (std::vector<std::string_view>{"\xBC\xDB\xB8\xF1\x80", "\xD5\xF0\xBA\xB3"}));
+  EXPECT_EQ(SplitLines(four_list),
+            (std::vector<std::string_view>{"\x94\x39\xE6\x37", "J\x81\x30\x8B\x32rg"}));
+
+  const struct {
+    const char* what;
+    std::string text, stored;
+  } escapes[] = {
+      {"euro sign before CR LF", euro_list, "\xBC\xDB\xB8\xF1\x80><br><\xD5\xF0\xBA\xB3"},
+      {"euro sign before lone breaks", "\x80\r\x80\n", "\x80><cr><\x80><lf><"},
+      {"four-byte characters", four_list, "\x94\x39\xE6\x37><br><J\x81\x30\x8B\x32rg"},
+      {"four-byte character before a lone CR", "\x81\x30\x81\x30\r", "\x81\x30\x81\x30><cr><"},
+  };
+  for (const auto& c : escapes) {
+    EXPECT_EQ(EscapeBoxText(c.text), c.stored) << c.what;
+    EXPECT_EQ(UnescapeBoxText(c.stored), c.text) << c.what;
+  }
+  // A digit inside a four-byte character is no digit of the count.
+  EXPECT_EQ(FoldFullWidth("\x81\x30\x81\x30" "5"), "\x81\x30\x81\x30" "5");
+  EXPECT_EQ(ParseCount("\x81\x30\x81\x30" "5"), 0);
+  EXPECT_EQ(ParseCount("\x80" "5"), 0);
+  // In a settings line the euro sign does not hide the '=' after it.
+  EXPECT_EQ(quillora::IniDocument::Parse("[s]\r\nk\x80=v\r\n").Get("s", "k\x80"), "v");
 }
 
 // ---- GB18030's four-byte form ---------------------------------------------------------------
