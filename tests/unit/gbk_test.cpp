@@ -8,6 +8,7 @@
 
 #include "generator/count.h"
 #include "generator/lines.h"
+#include "generator/phrase_lists.h"
 #include "settings/edit_boxes.h"
 #include "settings/ini.h"
 #include "text/encoding.h"
@@ -208,6 +209,20 @@ TEST(WindowText, LongTextsWithManyFourByteCharacters) {
   EXPECT_EQ(text.size(), 1000 * 10 + 2000 * 6);
   ASSERT_TRUE(WindowTextToUtf8(text, back));
   EXPECT_EQ(back, utf8);
+}
+
+// quillora-cli --config reads the window's lists with their four-byte characters.
+TEST(WindowText, SettingsFileListsForTheCommandLine) {
+  const SettingsLists lists = ReadSettingsLists(
+      "[\xB1\xE0\xBC\xAD\xBF\xF2]\r\n"  // [编辑框]
+      "\xB1\xE0\xBC\xAD\xBF\xF2_\xC7\xB0\xD7\xBA="  // 编辑框_前缀=
+      "\xBC\xDB\xB8\xF1\x80><br><\x94\x39\xE6\x37\xD5\xF0\xBE\xAA\r\n");
+  ASSERT_TRUE(lists.prefixes.has_value());
+  std::string error;
+  const std::optional<PhraseList> list = DecodeWindowList(*lists.prefixes, "config.ini", error);
+  ASSERT_TRUE(list.has_value()) << error;
+  const std::vector<std::string> want = {u8"价格€", u8"🔥震惊"};
+  EXPECT_EQ(list->lines, want);
 }
 
 TEST(WindowText, WhatDoesNotConvertIsReported) {
