@@ -40,7 +40,7 @@ std::string FoldFullWidth(std::string_view text) {
     const std::size_t length = text::CharLength(text, pos);
     const char folded = length == 2 ? FoldedByte(static_cast<unsigned char>(text[pos]),
                                                  static_cast<unsigned char>(text[pos + 1]))
-                                    : 0;
+                                    : '\0';
     if (folded != 0) {
       out.push_back(folded);
     } else {
