@@ -6,13 +6,18 @@
 
 #include <algorithm>
 
-#include "app/gbk_win32.h"
 
 namespace quillora {
 namespace {
 
 constexpr DWORD kChunk = 1 << 20;      // most bytes one write call is handed
 constexpr DWORD kReadChunk = 1 << 16;  // room made for each read call
+
+std::wstring Wide(PathView path) {
+  // UTF-16 either way: wchar_t is 16 bits wide on Windows.
+  static_assert(sizeof(wchar_t) == sizeof(char16_t));
+  return std::wstring(reinterpret_cast<const wchar_t*>(path.data()), path.size());
+}
 
 bool IsDirectory(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -39,9 +44,9 @@ bool WriteWholeFile(const std::wstring& path, std::string_view content) {
 
 }  // namespace
 
-std::optional<std::string> Win32FileSystem::ReadFile(std::string_view path) {
+std::optional<std::string> Win32FileSystem::ReadFile(PathView path) {
   // Without FILE_FLAG_BACKUP_SEMANTICS a directory cannot be opened, so it reads as nothing.
-  HANDLE file = CreateFileW(WideFromGbk(path).c_str(), GENERIC_READ,
+  HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
@@ -66,8 +71,8 @@ std::optional<std::string> Win32FileSystem::ReadFile(std::string_view path) {
   return content;
 }
 
-bool Win32FileSystem::ReplaceFile(std::string_view path, std::string_view content) {
-  const std::wstring target = WideFromGbk(path);
+bool Win32FileSystem::ReplaceFile(PathView path, std::string_view content) {
+  const std::wstring target = Wide(path);
   // A read-only file is the user's way of saying "leave it": moving a new file over it would
   // succeed on some file systems (and under Wine), so it is refused here for all of them.
   const DWORD attributes = GetFileAttributesW(target.c_str());
@@ -84,16 +89,16 @@ bool Win32FileSystem::ReplaceFile(std::string_view path, std::string_view conten
   return true;
 }
 
-bool Win32FileSystem::PathExists(std::string_view path) {
-  return GetFileAttributesW(WideFromGbk(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+bool Win32FileSystem::PathExists(PathView path) {
+  return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool Win32FileSystem::DirectoryExists(std::string_view path) {
-  return IsDirectory(WideFromGbk(path));
+bool Win32FileSystem::DirectoryExists(PathView path) {
+  return IsDirectory(Wide(path));
 }
 
-bool Win32FileSystem::CreateDirectories(std::string_view path) {
-  std::wstring full = WideFromGbk(path);
+bool Win32FileSystem::CreateDirectories(PathView path) {
+  std::wstring full = Wide(path);
   while (full.size() > 1 && full.back() == L'\\') full.pop_back();
   if (full.empty()) return false;
   // Every prefix that ends before a backslash names a directory along the way. Prefixes that

@@ -1,5 +1,5 @@
-// The settings code's file operations on the wide Win32 file functions. Paths arrive as GBK
-// and are converted with code page 936, so they work whatever the system's ANSI code page is.
+// The settings code's file operations on the wide Win32 file functions, which take the UTF-16
+// paths as they are.
 #pragma once
 
 #include <optional>
@@ -13,18 +13,18 @@ namespace quillora {
 class Win32FileSystem : public FileSystem {
  public:
   // The whole file, however large; nothing when it is missing, a directory or unreadable.
-  std::optional<std::string> ReadFile(std::string_view path) override;
+  std::optional<std::string> ReadFile(PathView path) override;
 
   // Writes "<path>.tmp", flushes it to disk and moves it over `path` in one step. On any
   // failure the temporary file is removed and the old file stays as it was.
-  bool ReplaceFile(std::string_view path, std::string_view content) override;
+  bool ReplaceFile(PathView path, std::string_view content) override;
 
-  bool PathExists(std::string_view path) override;
-  bool DirectoryExists(std::string_view path) override;
+  bool PathExists(PathView path) override;
+  bool DirectoryExists(PathView path) override;
 
   // Creates each missing directory along the path, from the root down. A trailing backslash
   // is allowed. True when the whole path is a directory afterwards.
-  bool CreateDirectories(std::string_view path) override;
+  bool CreateDirectories(PathView path) override;
 };
 
 }  // namespace quillora

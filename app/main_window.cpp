@@ -164,6 +164,11 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_NCDESTROY:
       OnNcDestroy();
       return 0;
+    case WM_ENDSESSION:
+      // The session really ends: this process may be ended once we return, with no
+      // WM_DESTROY, so the lists are saved here.
+      if (wparam) raise_("", Event::kSessionEnding);
+      return 0;
     default:
       return DefWindowProcW(hwnd_, msg, wparam, lparam);
   }

@@ -25,7 +25,8 @@ class MainWindow : public Form {
   // visible controls inside the hidden window. False when any of them cannot be created.
   bool Create(HINSTANCE instance);
 
-  // Shows the window at its place and gives the focus to the first control of the Tab ring.
+  // Shows the window at its place. Being activated, it then gets the focus (WM_ACTIVATE, then
+  // WM_SETFOCUS), which OnSetFocus hands to the first control of the Tab ring.
   void Show();
 
   HWND hwnd() const { return hwnd_; }

@@ -13,8 +13,9 @@ class Win32Clock : public Clock {
   std::uint32_t TickCount() override { return GetTickCount(); }
 };
 
-// Puts GBK text on the clipboard as CF_TEXT and, so that programs on systems with another
-// ANSI code page read it right, the same text as CF_UNICODETEXT.
+// Puts the text on the clipboard as CF_UNICODETEXT, every character as the window shows it, and
+// as CF_TEXT in the system's ANSI code page, for programs that read only that (they get what
+// the code page can show).
 class Win32Clipboard : public Clipboard {
  public:
   explicit Win32Clipboard(HWND owner) : owner_(owner) {}

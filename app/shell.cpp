@@ -23,25 +23,28 @@ namespace {
 // One count for the process. The fatal error stop raises it for good.
 int g_event_hold = 0;
 
+// Holds events while the window is being built: no handler runs while the count is above 0.
+void HoldEvents() { ++g_event_hold; }
+void ReleaseEvents() { --g_event_hold; }
+
 // What the handlers work with, for the whole run.
 class Program {
  public:
-  explicit Program(std::string executable_directory)
+  explicit Program(Path executable_directory)
       : executable_directory_(std::move(executable_directory)),
         window_([this](std::string_view source, Event event) { RaiseEvent(source, event); }) {}
 
   bool LoadWindow(HINSTANCE instance);
   int RunMessageLoop();
 
-  // The four handlers, bound to their events in kBindings.
+  // The handlers, bound to their events in kBindings.
   void OnMainWindowCreated() {
-    std::string path = SettingsFilePath(executable_directory_);
+    Path path = SettingsFilePath(executable_directory_);
     RestoreEditBoxes(window_, path, files_, executable_directory_);
   }
-  void OnMainWindowDestroying() {
-    std::string path = SettingsFilePath(executable_directory_);
-    SaveEditBoxes(window_, path, kUnsavedBoxes, files_, executable_directory_);
-  }
+  void OnMainWindowDestroying() { SaveSettings(); }
+  // Nothing may run after the answer, so the lists are saved now, exactly as a close would.
+  void OnSessionEnding() { SaveSettings(); }
   void OnGenerateClicked() {
     GenerateHeadlines(window_, clock_, *clipboard_, ProcessRandomGenerator());
   }
@@ -52,7 +55,12 @@ class Program {
   // window) and event, unless events are held or nothing is bound.
   void RaiseEvent(std::string_view source, Event event);
 
-  std::string executable_directory_;
+  void SaveSettings() {
+    Path path = SettingsFilePath(executable_directory_);
+    SaveEditBoxes(window_, path, kUnsavedBoxes, files_, executable_directory_);
+  }
+
+  Path executable_directory_;
   MainWindow window_;
   Win32Clock clock_;
   std::unique_ptr<Win32Clipboard> clipboard_;
@@ -69,6 +77,7 @@ struct Binding {
 const Binding kBindings[] = {
     {"", Event::kCreated, &Program::OnMainWindowCreated},
     {"", Event::kDestroying, &Program::OnMainWindowDestroying},
+    {"", Event::kSessionEnding, &Program::OnSessionEnding},
     {"按钮_生成", Event::kClicked, &Program::OnGenerateClicked},
     {"按钮1", Event::kClicked, &Program::OnRestoreDefaultsClicked},
 };
@@ -122,9 +131,6 @@ int Program::RunMessageLoop() {
 
 }  // namespace
 
-void HoldEvents() { ++g_event_hold; }
-void ReleaseEvents() { --g_event_hold; }
-
 void FatalErrorStop(std::string_view message) {
   ++g_event_hold;  // never lowered again
   // The message may be about memory, so the text is built on the stack without allocating.
@@ -140,11 +146,11 @@ void FatalErrorStop(std::string_view message) {
 }
 
 int StartProgram() {
-  const std::string directory = ExecutableDirectoryFromModulePath(ModuleFileNameGbk());
+  const Path directory = ExecutableDirectoryFromModulePath(ModuleFileName());
   // "C:" alone would name the drive's current directory, not its root.
-  std::string current = directory;
-  if (!current.empty() && current.back() == ':') current += '\\';
-  SetCurrentDirectoryW(WideFromGbk(current).c_str());
+  Path current = directory;
+  if (!current.empty() && current.back() == u':') current += u'\\';
+  SetCurrentDirectoryW(reinterpret_cast<const wchar_t*>(current.c_str()));
 
   Program program(directory);
   if (!program.LoadWindow(GetModuleHandleW(nullptr))) FatalErrorStop("无法创建主窗口或其控件");

@@ -6,11 +6,9 @@
 
 namespace quillora {
 
-enum class Event { kCreated, kDestroying, kClicked };
-
-// Holds events while the window is being built: no handler runs while the count is above 0.
-void HoldEvents();
-void ReleaseEvents();
+// kSessionEnding: the user logs off or Windows shuts down, and the process may be ended as soon
+// as the window has answered.
+enum class Event { kCreated, kDestroying, kClicked, kSessionEnding };
 
 // Tells the user that a run-time error has ended the program and ends the process with exit
 // code -1. No handler runs from its first step on, and nothing is saved.

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t pos = 0; pos < folded.size(); pos += quillora::text::CharLength(folded, pos)) {
       last = pos;
     }
-    FUZZ_CHECK(quillora::text::CharLength(folded, last) == 2 ||
+    FUZZ_CHECK(quillora::text::CharLength(folded, last) != 1 ||
                !quillora::text::IsLeadByte(folded[last]));
   }
   FUZZ_CHECK(quillora::FoldFullWidth(folded) == folded);

@@ -30,11 +30,14 @@ bool IsTrailByte(char c) {
   return b >= 0x40 && b <= 0xFE && b != 0x7F;
 }
 
-// Well-formed GBK without line breaks: the texts a window hands to the writer.
+// Well-formed GBK (four-byte characters included) without line breaks: the texts a window hands to the writer.
 bool IsWellFormedLine(std::string_view s) {
   for (std::size_t pos = 0; pos < s.size(); pos += CharLength(s, pos)) {
     if (s[pos] == '\r' || s[pos] == '\n') return false;
-    if (IsLeadByte(s[pos]) && (pos + 1 >= s.size() || !IsTrailByte(s[pos + 1]))) return false;
+    if (IsLeadByte(s[pos]) && CharLength(s, pos) != 4 &&
+        (pos + 1 >= s.size() || !IsTrailByte(s[pos + 1]))) {
+      return false;
+    }
   }
   return true;
 }

@@ -37,14 +37,16 @@ std::string FoldFullWidth(std::string_view text) {
       continue;
     }
     if (pos + 1 >= text.size()) break;  // a lone lead byte at the end is dropped
-    const char folded = FoldedByte(static_cast<unsigned char>(text[pos]),
-                                   static_cast<unsigned char>(text[pos + 1]));
+    const std::size_t length = text::CharLength(text, pos);
+    const char folded = length == 2 ? FoldedByte(static_cast<unsigned char>(text[pos]),
+                                                 static_cast<unsigned char>(text[pos + 1]))
+                                    : '\0';
     if (folded != 0) {
       out.push_back(folded);
     } else {
-      out.append(text, pos, 2);
+      out.append(text, pos, length);
     }
-    pos += 2;
+    pos += length;
   }
   return out;
 }

@@ -5,6 +5,7 @@
 #include "settings/edit_boxes.h"
 #include "settings/ini.h"
 #include "text/encoding.h"
+#include "text/gb18030.h"
 #include "text/utf8.h"
 
 namespace quillora {
@@ -74,7 +75,7 @@ std::optional<PhraseList> DecodeWindowList(std::string_view gbk_text, const std:
   // Cut first, as the window does: its cutting steps over GBK characters.
   for (std::string_view line : SplitLines(gbk_text)) {
     std::string utf8;
-    if (!text::GbkToUtf8(line, utf8)) {
+    if (!text::WindowTextToUtf8(line, utf8)) {
       error = origin + ", line " + std::to_string(list.lines.size() + 1) + ": not valid GBK";
       return std::nullopt;
     }

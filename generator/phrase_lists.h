@@ -28,7 +28,8 @@ std::vector<std::string_view> CutListFileLines(std::string_view text);
 std::optional<PhraseList> DecodeListFile(std::string_view bytes, InputEncoding encoding,
                                          const std::string& origin, std::string& error);
 
-// A GBK list text as the window holds it (lines separated by CR LF) as a list.
+// A list text as the window holds it (GBK with GB18030's four-byte form, lines separated by
+// CR LF) as a list.
 std::optional<PhraseList> DecodeWindowList(std::string_view gbk_text, const std::string& origin,
                                            std::string& error);
 

@@ -14,8 +14,7 @@ constexpr std::string_view kCrLfToken = "><br><";
 constexpr std::string_view kCrToken = "><cr><";
 constexpr std::string_view kLfToken = "><lf><";
 
-void UseFallbackPathIfEmpty(std::string& settings_path, FileSystem& fs,
-                            std::string_view exe_dir) {
+void UseFallbackPathIfEmpty(Path& settings_path, FileSystem& fs, PathView exe_dir) {
   if (settings_path.empty()) settings_path = DefaultSettingsPath(fs, exe_dir);
 }
 
@@ -83,8 +82,7 @@ std::vector<std::string> FindEditBoxes(Form& form) {
   return boxes;
 }
 
-int RestoreEditBoxes(Form& form, std::string& settings_path, FileSystem& fs,
-                     std::string_view exe_dir) {
+int RestoreEditBoxes(Form& form, Path& settings_path, FileSystem& fs, PathView exe_dir) {
   UseFallbackPathIfEmpty(settings_path, fs, exe_dir);
   const std::vector<std::string> boxes = FindEditBoxes(form);
   const IniDocument doc = IniDocument::Parse(fs.ReadFile(settings_path).value_or(std::string()));
@@ -96,8 +94,8 @@ int RestoreEditBoxes(Form& form, std::string& settings_path, FileSystem& fs,
   return static_cast<int>(boxes.size());
 }
 
-int SaveEditBoxes(Form& form, std::string& settings_path, std::string_view exclusions,
-                  FileSystem& fs, std::string_view exe_dir) {
+int SaveEditBoxes(Form& form, Path& settings_path, std::string_view exclusions, FileSystem& fs,
+                  PathView exe_dir) {
   UseFallbackPathIfEmpty(settings_path, fs, exe_dir);
   const std::vector<std::string> boxes = FindEditBoxes(form);
   const std::optional<std::string> old_content = fs.ReadFile(settings_path);

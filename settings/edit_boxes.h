@@ -36,15 +36,14 @@ std::vector<std::string> FindEditBoxes(Form& form);
 // Fills each edit box that has a non-empty value in the settings file; the others keep their
 // text. An empty `settings_path` is first replaced by DefaultSettingsPath. Returns the number
 // of edit boxes found, whatever the file holds.
-int RestoreEditBoxes(Form& form, std::string& settings_path, FileSystem& fs,
-                     std::string_view exe_dir);
+int RestoreEditBoxes(Form& form, Path& settings_path, FileSystem& fs, PathView exe_dir);
 
 // Writes the text of each edit box that the exclusion list does not name (an empty text as an
 // empty value); other sections, keys and comments of the file stay as they were, and no key
 // is removed. The file is replaced in one step; if that fails, the old file stays and nothing
 // is reported. An empty `settings_path` is first replaced by DefaultSettingsPath. Returns the
 // number of edit boxes found, excluded ones included.
-int SaveEditBoxes(Form& form, std::string& settings_path, std::string_view exclusions,
-                  FileSystem& fs, std::string_view exe_dir);
+int SaveEditBoxes(Form& form, Path& settings_path, std::string_view exclusions, FileSystem& fs,
+                  PathView exe_dir);
 
 }  // namespace quillora

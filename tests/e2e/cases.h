@@ -31,4 +31,9 @@ void BadPhraseBoxes(const Args&);
 
 void Shipped(const Args&);  // argument: the full path of a quillora.exe to start where it is
 
+void FoldersGbkCannotName(const Args&);
+void EveryCharacter(const Args&);  // argument: the ANSI code page Wine is expected to run with
+void SessionEnd(const Args&);
+void ClipboardHeldBriefly(const Args&);  // argument: the full path of a quillora.exe to start where it is
+
 }  // namespace e2e

@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "app/layout.h"
+#include "text/gb18030.h"
+#include "text/gbk.h"
 
 namespace e2e {
 
@@ -24,10 +26,6 @@ std::string Utf8(std::wstring_view wide) {
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
                       nullptr, nullptr);
   return out;
-}
-
-bool IsLeadByte(char c) {
-  return static_cast<unsigned char>(c) >= 0x80;
 }
 
 std::string LastError() {
@@ -68,7 +66,7 @@ void CheckBytes(std::string_view what, std::string_view expected, std::string_vi
   // Show from a character start some 20 bytes before the difference (both texts agree up to
   // there, so it is a character start in both).
   std::size_t from = 0;
-  for (std::size_t p = 0; p + 20 <= at; p += IsLeadByte(expected[p]) ? 2 : 1) from = p;
+  for (std::size_t p = 0; p + 20 <= at; p += quillora::text::CharLength(expected, p)) from = p;
   Check(false, std::string(what) + ": expected " + std::to_string(expected.size()) +
                    " bytes, got " + std::to_string(actual.size()) + "; first difference at byte " +
                    std::to_string(at) + ": expected ..." + Show(expected.substr(from, 60)) +
@@ -88,19 +86,34 @@ int FailureCount() {
 
 std::wstring Wide(std::string_view gbk) {
   if (gbk.empty()) return {};
-  const int n = MultiByteToWideChar(kGbk, 0, gbk.data(), static_cast<int>(gbk.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(kGbk, 0, gbk.data(), static_cast<int>(gbk.size()), out.data(), n);
-  return out;
+  std::string utf8;
+  if (quillora::text::WindowTextToUtf8(gbk, utf8)) return WideInCodePage(CP_UTF8, utf8);
+  return WideInCodePage(kGbk, gbk);  // bytes that are no text: as code page 936 reads them
 }
 
 std::string Gbk(std::wstring_view wide) {
   if (wide.empty()) return {};
-  const int n = WideCharToMultiByte(kGbk, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                    nullptr, nullptr);
+  std::string text;
+  if (quillora::text::Utf8ToWindowText(Utf8(wide), text)) return text;
+  return InCodePage(kGbk, wide);
+}
+
+std::wstring WideInCodePage(unsigned code_page, std::string_view bytes) {
+  if (bytes.empty()) return {};
+  const int n =
+      MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), out.data(), n);
+  return out;
+}
+
+std::string InCodePage(unsigned code_page, std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int n = WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()),
+                                    nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(kGbk, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr,
-                      nullptr);
+  WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
+                      nullptr, nullptr);
   return out;
 }
 
@@ -108,7 +121,7 @@ std::string Show(std::string_view gbk) {
   // At most 200 bytes, never ending inside a double-byte character.
   std::size_t end = 0;
   while (end < gbk.size()) {
-    const std::size_t next = end + (IsLeadByte(gbk[end]) ? 2 : 1);
+    const std::size_t next = end + quillora::text::CharLength(gbk, end);
     if (next > 200 || next > gbk.size()) break;
     end = next;
   }

@@ -29,9 +29,14 @@ int FailureCount();
 
 // ---- Texts ----------------------------------------------------------------------------------
 
-// The program's texts are GBK (code page 936), whatever the system's ANSI code page is.
+// The program's texts are GBK (code page 936), whatever the system's ANSI code page is, with
+// GB18030's four-byte form for the characters GBK lacks.
 std::wstring Wide(std::string_view gbk);
 std::string Gbk(std::wstring_view wide);
+
+// Plain conversions through one code page (CP_UTF8, CP_ACP, 936).
+std::wstring WideInCodePage(unsigned code_page, std::string_view bytes);
+std::string InCodePage(unsigned code_page, std::wstring_view wide);
 
 // A short, printable UTF-8 excerpt of a GBK text for messages.
 std::string Show(std::string_view gbk);

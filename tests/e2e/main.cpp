@@ -34,6 +34,10 @@ const Case kCases[] = {
     {"bad_counts", e2e::BadCounts},
     {"bad_phrase_boxes", e2e::BadPhraseBoxes},
     {"shipped", e2e::Shipped},
+    {"folders_gbk_cannot_name", e2e::FoldersGbkCannotName},
+    {"every_character", e2e::EveryCharacter},
+    {"session_end", e2e::SessionEnd},
+    {"clipboard_held_briefly", e2e::ClipboardHeldBriefly},
 };
 
 void Usage() {

@@ -72,7 +72,8 @@ void CheckClipboardHolds(std::string_view what, std::string_view text) {
   const std::string where(what);
   const std::optional<std::string> ansi = ClipboardText();
   Check(ansi.has_value(), where + ": no CF_TEXT on the clipboard");
-  if (ansi) CheckBytes(where + ": CF_TEXT on the clipboard", text, *ansi);
+  // CF_TEXT holds what the ANSI code page can show of it.
+  if (ansi) CheckBytes(where + ": CF_TEXT on the clipboard", InCodePage(CP_ACP, Wide(text)), *ansi);
   const std::optional<std::wstring> unicode = ClipboardUnicodeText();
   Check(unicode.has_value(), where + ": no CF_UNICODETEXT on the clipboard");
   if (unicode) {

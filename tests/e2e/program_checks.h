@@ -35,8 +35,8 @@ void CheckHeadlines(std::string_view what, std::string_view result, int count,
                     std::string_view prefixes, std::string_view connectors,
                     std::string_view suffixes);
 
-// Checks that the clipboard holds `text` (GBK) as CF_TEXT bytes and the same text as
-// CF_UNICODETEXT.
+// Checks that the clipboard holds `text` (GBK) as CF_UNICODETEXT and, as far as the ANSI code
+// page can show it, as CF_TEXT.
 void CheckClipboardHolds(std::string_view what, std::string_view text);
 
 // A box text as the settings file stores it: every CR LF as "><br><".

@@ -1,4 +1,6 @@
 // Remembering the edit boxes in config.ini beside the program, across real starts and closes.
+#include <algorithm>
+
 #include "generator/default_lists.h"
 #include "tests/e2e/cases.h"
 #include "tests/e2e/program_checks.h"
@@ -51,16 +53,42 @@ void SettingsFirstStartAndRestore(const Args&) {
   const std::string first_save = ReadFileBytes(dir.File(L"config.ini")).value_or("");
 
   {
-    // Read the moment the window turns visible: a program that showed its window and then
-    // went back to its message loop before restoring would still show the layout texts here.
-    App app(dir);
-    CheckBoxes(app, "at the second start",
-               {{kPrefixBox, "新前缀一\r\n新前缀二\r\n"},
-                {kCountBox, "7"},
-                {kConnectorBox, std::string(quillora::kDefaultConnectorList)},
-                {kEventBox, ""},
-                {kResultBox, ""}});
+    // The probe build records the boxes' texts the moment the window is about to turn
+    // visible, so a window shown before its texts are restored (or restored only once the
+    // message loop runs) shows the layout texts there. Asked by messages later, the boxes
+    // would hold the restored texts either way.
+    const std::vector<std::pair<std::string, std::string>> restored = {
+        {kPrefixBox, "新前缀一\r\n新前缀二\r\n"},
+        {kCountBox, "7"},
+        {kConnectorBox, std::string(quillora::kDefaultConnectorList)},
+        {kEventBox, ""},
+        {kResultBox, ""}};
+    App::Options probe;
+    probe.executable = L"quillora_show_probe.exe";
+    App app(dir, probe);
+    const std::optional<std::string> shown = ReadFileBytes(dir.File(L"shown.txt"));
+    if (!shown) Fail("the probe recorded nothing when the window was shown");
+    std::vector<std::wstring> first_picture;
+    const std::wstring all(reinterpret_cast<const wchar_t*>(shown->data()),
+                           shown->size() / sizeof(wchar_t));
+    for (std::size_t pos = 0; pos < all.size();) {
+      const std::size_t end = all.find(L'\0', pos);
+      first_picture.push_back(all.substr(pos, end - pos));
+      pos = end == std::wstring::npos ? all.size() : end + 1;
+    }
+    Check(first_picture.size() == EditBoxes().size(),
+          "the probe recorded " + std::to_string(first_picture.size()) + " edit boxes");
+    for (const auto& [box, text] : restored) {
+      const std::size_t i = static_cast<std::size_t>(
+          std::find(EditBoxes().begin(), EditBoxes().end(), box) - EditBoxes().begin());
+      if (i < first_picture.size()) {
+        CheckBytes(Show(box) + " in the first picture of the second start", text,
+                   Gbk(first_picture[i]));
+      }
+    }
+    CheckBoxes(app, "at the second start", restored);
     CloseAndCheckExitCode(app);
+    DeleteFileW(dir.File(L"shown.txt").c_str());
   }
   CheckBytes("config.ini after an unchanged second run", first_save,
              ReadFileBytes(dir.File(L"config.ini")).value_or(""));

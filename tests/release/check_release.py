@@ -218,6 +218,11 @@ def check_manifest(text, version, fault, name):
     dpi = sorted({local_name(e.tag) for e in root.iter()
                   if local_name(e.tag).lower() in ("dpiaware", "dpiawareness")})
     fault(not dpi, f"{name}: the manifest declares DPI awareness ({', '.join(dpi)})")
+    # Without asInvoker, Windows virtualizes a 32-bit copy under Program Files and its
+    # config.ini ends up in the user's VirtualStore.
+    levels = [e.get("level") for e in root.iter() if local_name(e.tag) == "requestedExecutionLevel"]
+    fault(levels == ["asInvoker"],
+          f"{name}: the manifest asks for the execution level {levels}, not ['asInvoker']")
 
 
 def check_exe(data, name, arch, subsystem, version, further_dlls=()):

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "generator/lines.h"
+#include "settings/edit_boxes.h"
 #include "text/gbk.h"
 
 namespace quillora {
@@ -164,12 +165,12 @@ TEST_P(DefaultListTest, BlankDigitAndLatinLinesHaveTheStatedCounts) {
 
 TEST_P(DefaultListTest, StoredSizeWithBrTokens) {
   const ListFacts& list = GetParam();
-  const std::string stored = text::ReplaceAll(list.text, "\r\n", "><br><");
+  const std::string stored = EscapeBoxText(list.text);
   EXPECT_EQ(stored.size(), list.stored_bytes);
   EXPECT_EQ(stored.size(), list.bytes + 4 * (list.lines - 1));
   EXPECT_EQ(text::FindLastCharAtCharStart(stored, '\r'), std::string_view::npos);
   EXPECT_EQ(text::FindLastCharAtCharStart(stored, '\n'), std::string_view::npos);
-  EXPECT_EQ(text::ReplaceAll(stored, "><br><", "\r\n"), list.text);
+  EXPECT_EQ(UnescapeBoxText(stored), list.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLists, DefaultListTest, ::testing::ValuesIn(kLists),

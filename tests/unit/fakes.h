@@ -81,33 +81,31 @@ class FakeClipboard : public Clipboard {
 // An in-memory file system: files and directories keyed by their full path.
 class FakeFileSystem : public FileSystem {
  public:
-  std::optional<std::string> ReadFile(std::string_view path) override {
-    auto it = files.find(std::string(path));
+  std::optional<std::string> ReadFile(PathView path) override {
+    auto it = files.find(Path(path));
     if (it == files.end()) return std::nullopt;
     return it->second;
   }
-  bool ReplaceFile(std::string_view path, std::string_view content) override {
+  bool ReplaceFile(PathView path, std::string_view content) override {
     if (fail_writes) return false;
-    files[std::string(path)] = std::string(content);
+    files[Path(path)] = std::string(content);
     return true;
   }
-  bool PathExists(std::string_view path) override {
-    return files.count(std::string(path)) != 0 || unreadable.count(std::string(path)) != 0 ||
+  bool PathExists(PathView path) override {
+    return files.count(Path(path)) != 0 || unreadable.count(Path(path)) != 0 ||
            DirectoryExists(path);
   }
-  bool DirectoryExists(std::string_view path) override {
-    return directories.count(std::string(path)) != 0;
-  }
-  bool CreateDirectories(std::string_view path) override {
+  bool DirectoryExists(PathView path) override { return directories.count(Path(path)) != 0; }
+  bool CreateDirectories(PathView path) override {
     created.emplace_back(path);
-    directories.insert(std::string(path));
+    directories.insert(Path(path));
     return true;
   }
 
-  std::map<std::string, std::string> files;
-  std::set<std::string> directories;
-  std::set<std::string> unreadable;  // exist, but ReadFile fails on them
-  std::vector<std::string> created;
+  std::map<Path, std::string> files;
+  std::set<Path> directories;
+  std::set<Path> unreadable;  // exist, but ReadFile fails on them
+  std::vector<Path> created;
   bool fail_writes = false;
 };
 

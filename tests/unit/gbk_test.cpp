@@ -2,28 +2,50 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "generator/count.h"
+#include "generator/lines.h"
+#include "generator/phrase_lists.h"
+#include "settings/edit_boxes.h"
+#include "settings/ini.h"
+#include "text/encoding.h"
+#include "text/gb18030.h"
+#include "text/utf8.h"
+
+#ifndef _WIN32
+#include <iconv.h>
+#endif
+
 namespace quillora::text {
 namespace {
 
-struct ReplaceCase {
-  const char* what;
-  std::string text, from, to, want;
-};
-
-TEST(GbkReplaceAll, MatchesOnlyAtCharacterStarts) {
-  const ReplaceCase cases[] = {
-      {"every occurrence", "a\r\nb\r\nc", "\r\n", "><br><", "a><br><b><br><c"},
-      {"no overlap, left to right", "aaa", "aa", "b", "ba"},
-      {"shorter rest is copied", "ab\r", "\r\n", "X", "ab\r"},
-      // 0xB0 0x3E is one character; the '>' byte inside it must not start a match.
-      {"not inside a double-byte character", "\xB0><br><", "><br><", "\r\n", "\xB0><br><"},
-      {"lone lead byte at the end", "x\xB0", "\xB0", "Y", "xY"},
-      {"empty pattern leaves the text", "abc", "", "X", "abc"},
-      {"reverse of the escape", "a><br><><br><b", "><br><", "\r\n", "a\r\n\r\nb"},
+TEST(GbkStepping, CharacterLengthsAtEachKindOfByte) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::size_t pos, want;
+  } cases[] = {
+      {"ASCII", "a\r\n", 0, 1},
+      {"0x80 is the euro sign, one byte", "\x80\r\n", 0, 1},
+      {"0x80 before a digit", "\x80\x31\x81\x30", 0, 1},
+      {"0x81 leads", "\x81\x40", 0, 2},
+      {"0xFE leads", "\xFE\xFE", 0, 2},
+      {"0xFF does not lead", "\xFF\x40", 0, 1},
+      {"a double-byte character takes any byte after it", "\xB0\r\n", 0, 2},
+      {"lone lead byte at the end", "x\xB0", 1, 1},
+      {"four bytes: lead, digit, lead, digit", "\x81\x30\x81\x30", 0, 4},
+      {"four bytes at the top of every range", "\xFE\x39\xFE\x39", 0, 4},
+      {"emoji", "\x94\x39\xE6\x37!", 0, 4},
+      {"a digit after the lead but the text ends", "\x81\x30\x81", 0, 2},
+      {"a digit after the lead but no lead third", "\x81\x30\x7F\x30", 0, 2},
+      {"a digit after the lead but no digit fourth", "\x81\x30\x81\x3A", 0, 2},
+      {"0x80 is no lead of a four-byte character", "\x80\x30\x81\x30", 0, 1},
+      {"0xFF is no third byte of a four-byte character", "\x81\x30\xFF\x30", 0, 2},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ReplaceAll(c.text, c.from, c.to), c.want) << c.what;
-  }
+  for (const auto& c : cases) EXPECT_EQ(CharLength(c.text, c.pos), c.want) << c.what;
 }
 
 TEST(GbkFind, SecondByteOfACharacterIsNeverAMatch) {
@@ -33,6 +55,184 @@ TEST(GbkFind, SecondByteOfACharacterIsNeverAMatch) {
   EXPECT_EQ(FindLastCharAtCharStart("C:\\\xB1\x5C", '\\'), 2u);
   EXPECT_EQ(FindAtCharStart("\xB1\x5C", "\\"), std::string_view::npos);
   EXPECT_TRUE(ContainsAtCharStart("编辑框1|编辑框_结果", "_结果"));
+}
+
+TEST(GbkFind, EuroSignAndFourByteCharactersAreWhole) {
+  // After the euro sign the next byte starts a character of its own.
+  EXPECT_EQ(FindAtCharStart("\x80><br><", "><br><"), 1u);
+  EXPECT_EQ(FindLastCharAtCharStart("\x80\\", '\\'), 1u);
+  // The digits and lead bytes inside a four-byte character start nothing.
+  EXPECT_EQ(FindAtCharStart("\x94\x39\xE6\x37", "9"), std::string_view::npos);
+  EXPECT_EQ(FindAtCharStart("\x94\x39\xE6\x37", "\xE6\x37"), std::string_view::npos);
+  EXPECT_EQ(FindAtCharStart("\x94\x39\xE6\x37" "7", "7"), 4u);
+}
+
+// Every scanner steps with CharLength: after the euro sign, and around a four-byte character,
+// line breaks and tokens are found where they stand.
+TEST(GbkScanners, EuroSignAndFourByteCharactersInEveryScanner) {
+  const std::string euro_list = "\xBC\xDB\xB8\xF1\x80\r\n\xD5\xF0\xBA\xB3";  // 价格€, 震撼
+  const std::string four_list = "\x94\x39\xE6\x37\r\nJ\x81\x30\x8B\x32rg";  // 🔥, Jörg
+  EXPECT_EQ(SplitLines(euro_list),
+            (std::vector<std::string_view>{"\xBC\xDB\xB8\xF1\x80", "\xD5\xF0\xBA\xB3"}));
+  EXPECT_EQ(SplitLines(four_list),
+            (std::vector<std::string_view>{"\x94\x39\xE6\x37", "J\x81\x30\x8B\x32rg"}));
+
+  const struct {
+    const char* what;
+    std::string text, stored;
+  } escapes[] = {
+      {"euro sign before CR LF", euro_list, "\xBC\xDB\xB8\xF1\x80><br><\xD5\xF0\xBA\xB3"},
+      {"euro sign before lone breaks", "\x80\r\x80\n", "\x80><cr><\x80><lf><"},
+      {"four-byte characters", four_list, "\x94\x39\xE6\x37><br><J\x81\x30\x8B\x32rg"},
+      {"four-byte character before a lone CR", "\x81\x30\x81\x30\r", "\x81\x30\x81\x30><cr><"},
+  };
+  for (const auto& c : escapes) {
+    EXPECT_EQ(EscapeBoxText(c.text), c.stored) << c.what;
+    EXPECT_EQ(UnescapeBoxText(c.stored), c.text) << c.what;
+  }
+  // A digit inside a four-byte character is no digit of the count.
+  EXPECT_EQ(FoldFullWidth("\x81\x30\x81\x30" "5"), "\x81\x30\x81\x30" "5");
+  EXPECT_EQ(ParseCount("\x81\x30\x81\x30" "5"), 0);
+  EXPECT_EQ(ParseCount("\x80" "5"), 0);
+  // In a settings line the euro sign does not hide the '=' after it.
+  EXPECT_EQ(quillora::IniDocument::Parse("[s]\r\nk\x80=v\r\n").Get("s", "k\x80"), "v");
+}
+
+// ---- GB18030's four-byte form ---------------------------------------------------------------
+
+TEST(FourByteForm, KnownCharacters) {
+  const struct {
+    std::uint32_t code_point;
+    std::string bytes;
+  } cases[] = {
+      {0x0080, "\x81\x30\x81\x30"},  // the first number
+      {0x00F6, "\x81\x30\x8B\x32"},  // o with diaeresis
+      {0xD55C, "\x83\x36\x84\x33"},  // a Hangul syllable
+      {0xFFFF, "\x84\x31\xA4\x39"},  // the last of the Basic Multilingual Plane
+      {0x10000, "\x90\x30\x81\x30"},
+      {0x1F525, "\x94\x39\xE6\x37"},  // fire
+      {0x10FFFF, "\xE3\x32\x9A\x35"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_TRUE(AppendFourByteForm(c.code_point, out)) << CodePointName(c.code_point);
+    EXPECT_EQ(out, c.bytes) << CodePointName(c.code_point);
+    EXPECT_EQ(DecodeFourByteForm(c.bytes), c.code_point) << CodePointName(c.code_point);
+  }
+}
+
+TEST(FourByteForm, NoFormOrNoCharacter) {
+  for (std::uint32_t cp : {0x41u, 0x4E2Du /* two bytes */, 0x20ACu /* two bytes */, 0xD800u,
+                           0x110000u}) {
+    std::string out;
+    EXPECT_FALSE(AppendFourByteForm(cp, out)) << CodePointName(cp);
+    EXPECT_TRUE(out.empty());
+  }
+  for (const std::string bytes : {"\x84\x31\xA5\x30" /* after U+FFFF */,
+                                  "\xE3\x32\x9A\x36" /* after U+10FFFF */, "\xFE\x39\xFE\x39",
+                                  "\x81\x30\x81" /* cut */, "\xB0\xA1\xB0\xA1"}) {
+    EXPECT_EQ(DecodeFourByteForm(bytes), kNoCodePoint);
+  }
+}
+
+#ifndef _WIN32
+// Runs iconv on one character; the empty text when it does not convert.
+std::string Iconv(iconv_t cd, std::string in) {
+  char out[8];
+  char* src = in.data();
+  std::size_t src_left = in.size();
+  char* dst = out;
+  std::size_t dst_left = sizeof out;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(cd, &src, &src_left, &dst, &dst_left) != 0) return {};
+  return std::string(out, static_cast<std::size_t>(dst - out));
+}
+
+// The four-byte numbers against iconv's GB18030, both ways, for every code point. (iconv
+// writes six characters beyond the Basic Multilingual Plane with two bytes, the 2005
+// edition's; it reads their four-byte form all the same.)
+TEST(FourByteForm, AgreesWithIconvEverywhere) {
+  iconv_t to = iconv_open("GB18030", "UTF-8");
+  iconv_t from = iconv_open("UTF-8", "GB18030");
+  ASSERT_NE(to, reinterpret_cast<iconv_t>(-1));
+  ASSERT_NE(from, reinterpret_cast<iconv_t>(-1));
+  int differences = 0;
+  for (std::uint32_t cp = 0x80; cp <= 0x10FFFF && differences < 10; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    std::string utf8;
+    AppendUtf8(cp, utf8);
+    const std::string theirs = Iconv(to, utf8);
+    std::string ours;
+    const bool has_form = AppendFourByteForm(cp, ours);
+    const bool same = has_form ? (theirs.size() != 4 || ours == theirs) &&
+                                     Iconv(from, ours) == utf8 && DecodeFourByteForm(ours) == cp
+                               : theirs.size() != 4;
+    if (!same) {
+      ADD_FAILURE() << CodePointName(cp) << ": iconv gives " << theirs.size()
+                    << " bytes, we give " << ours.size();
+      ++differences;
+    }
+  }
+  iconv_close(to);
+  iconv_close(from);
+}
+#endif
+
+// ---- The window's texts and UTF-8 -----------------------------------------------------------
+
+TEST(WindowText, GbkWhereItCanFourBytesElsewhere) {
+  const struct {
+    const char* what;
+    std::string utf8, text;
+  } cases[] = {
+      {"GBK only, as before", u8"价格震惊", "\xBC\xDB\xB8\xF1\xD5\xF0\xBE\xAA"},
+      {"euro sign is the byte 0x80", u8"价格€\r\n震撼", "\xBC\xDB\xB8\xF1\x80\r\n\xD5\xF0\xBA\xB3"},
+      {"emoji", u8"🔥震惊", "\x94\x39\xE6\x37\xD5\xF0\xBE\xAA"},
+      {"Latin letter GBK lacks", u8"Jörg", "J\x81\x30\x8B\x32rg"},
+      {"Hangul", u8"한", "\x83\x36\x84\x33"},
+      {"empty", "", ""},
+  };
+  for (const auto& c : cases) {
+    std::string text, utf8;
+    EXPECT_TRUE(Utf8ToWindowText(c.utf8, text)) << c.what;
+    EXPECT_EQ(text, c.text) << c.what;
+    EXPECT_TRUE(WindowTextToUtf8(c.text, utf8)) << c.what;
+    EXPECT_EQ(utf8, c.utf8) << c.what;
+  }
+}
+
+TEST(WindowText, LongTextsWithManyFourByteCharacters) {
+  std::string utf8;
+  for (int i = 0; i < 3000; ++i) utf8 += i % 3 == 0 ? u8"🔥标题\r\n" : u8"标题\r\n";
+  std::string text, back;
+  ASSERT_TRUE(Utf8ToWindowText(utf8, text));
+  EXPECT_EQ(text.size(), 1000 * 10 + 2000 * 6);
+  ASSERT_TRUE(WindowTextToUtf8(text, back));
+  EXPECT_EQ(back, utf8);
+}
+
+// quillora-cli --config reads the window's lists with their four-byte characters.
+TEST(WindowText, SettingsFileListsForTheCommandLine) {
+  const SettingsLists lists = ReadSettingsLists(
+      "[\xB1\xE0\xBC\xAD\xBF\xF2]\r\n"  // [编辑框]
+      "\xB1\xE0\xBC\xAD\xBF\xF2_\xC7\xB0\xD7\xBA="  // 编辑框_前缀=
+      "\xBC\xDB\xB8\xF1\x80><br><\x94\x39\xE6\x37\xD5\xF0\xBE\xAA\r\n");
+  ASSERT_TRUE(lists.prefixes.has_value());
+  std::string error;
+  const std::optional<PhraseList> list = DecodeWindowList(*lists.prefixes, "config.ini", error);
+  ASSERT_TRUE(list.has_value()) << error;
+  const std::vector<std::string> want = {u8"价格€", u8"🔥震惊"};
+  EXPECT_EQ(list->lines, want);
+}
+
+TEST(WindowText, WhatDoesNotConvertIsReported) {
+  std::string out;
+  std::size_t bad = 99;
+  EXPECT_FALSE(WindowTextToUtf8("ab\x84\x31\xA5\x30", out, &bad));  // names no character
+  EXPECT_EQ(bad, 2u);
+  // GB18030 gives U+1E3F only two bytes, which code page 936 reads as another character.
+  EXPECT_FALSE(Utf8ToWindowText("x\xE1\xB8\xBF", out, &bad));
+  EXPECT_EQ(bad, 1u);
 }
 
 }  // namespace

@@ -19,44 +19,45 @@ using testing::FakeForm;
 
 // ---- Executable directory and settings paths ------------------------------------------------
 
-TEST(SettingsPath, ExecutableDirectoryIsCutAtTheLastRealBackslash) {
+TEST(SettingsPath, ExecutableDirectoryIsCutAtTheLastBackslash) {
   const struct {
     const char* what;
-    std::string module_path, want;
+    Path module_path, want;
   } cases[] = {
-      {"ordinary path", "D:\\Apps\\tool.exe", "D:\\Apps"},
-      {"drive root", "C:\\tool.exe", "C:"},
-      {"no backslash", "tool.exe", ""},
-      {"empty", "", ""},
-      {"GBK directory names", "D:\\工具\\标题\\tool.exe", "D:\\工具\\标题"},
-      // 0xB1 0x5C is one character whose second byte is the backslash byte.
-      {"second byte 0x5C after the last backslash", "C:\\a\\\xB1\x5Ctool.exe", "C:\\a"},
-      {"second byte 0x5C before the last backslash", "C:\\\xB1\x5C\\tool.exe", "C:\\\xB1\x5C"},
-      {"only a double-byte char ending in 0x5C", "\xB1\x5Ctool.exe", ""},
+      {"ordinary path", u"D:\\Apps\\tool.exe", u"D:\\Apps"},
+      {"drive root", u"C:\\tool.exe", u"C:"},
+      {"no backslash", u"tool.exe", u""},
+      {"empty", u"", u""},
+      {"Chinese directory names", u"D:\\工具\\标题\\tool.exe", u"D:\\工具\\标题"},
+      {"names GBK cannot hold", u"C:\\Users\\Jörg\\한국어\\🔥标题\\tool.exe",
+       u"C:\\Users\\Jörg\\한국어\\🔥标题"},
+      // In GBK, 0xB1 0x5C is one character whose second byte is the backslash byte; the
+      // character is U+725C, which holds no backslash in UTF-16.
+      {"U+725C before the last backslash", u"C:\\\u725C\\tool.exe", u"C:\\\u725C"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ExecutableDirectoryFromModulePath(c.module_path), c.want) << c.what;
+    EXPECT_TRUE(ExecutableDirectoryFromModulePath(c.module_path) == c.want) << c.what;
   }
 }
 
 TEST(SettingsPath, FilesLieBesideTheExecutable) {
   FakeFileSystem fs;
-  EXPECT_EQ(SettingsFilePath("D:\\Apps"), "D:\\Apps\\config.ini");
-  EXPECT_EQ(SettingsFilePath("C:"), "C:\\config.ini");
-  EXPECT_EQ(DefaultSettingsPath(fs, "C:"), "C:\\data\\setsoft.ini");
-  EXPECT_EQ(fs.created, std::vector<std::string>{"C:\\data"});
+  EXPECT_TRUE(SettingsFilePath(u"D:\\Apps") == u"D:\\Apps\\config.ini");
+  EXPECT_TRUE(SettingsFilePath(u"C:") == u"C:\\config.ini");
+  EXPECT_TRUE(DefaultSettingsPath(fs, u"C:") == u"C:\\data\\setsoft.ini");
+  EXPECT_TRUE(fs.created == std::vector<Path>{u"C:\\data"});
 }
 
 TEST(SettingsPath, DefaultPathCreatesDataOnlyWhenMissing) {
   FakeFileSystem fs;
-  fs.directories.insert("D:\\Apps\\data");
-  EXPECT_EQ(DefaultSettingsPath(fs, "D:\\Apps"), "D:\\Apps\\data\\setsoft.ini");
+  fs.directories.insert(u"D:\\Apps\\data");
+  EXPECT_TRUE(DefaultSettingsPath(fs, u"D:\\Apps") == u"D:\\Apps\\data\\setsoft.ini");
   EXPECT_TRUE(fs.created.empty());
 
   FakeFileSystem empty;
-  EXPECT_EQ(DefaultSettingsPath(empty, "D:\\工具"), "D:\\工具\\data\\setsoft.ini");
-  EXPECT_EQ(empty.created, std::vector<std::string>{"D:\\工具\\data"});
-  EXPECT_TRUE(DirectoryExists(empty, "D:\\工具\\data"));
+  EXPECT_TRUE(DefaultSettingsPath(empty, u"D:\\工具") == u"D:\\工具\\data\\setsoft.ini");
+  EXPECT_TRUE(empty.created == std::vector<Path>{u"D:\\工具\\data"});
+  EXPECT_TRUE(empty.DirectoryExists(u"D:\\工具\\data"));
   EXPECT_TRUE(empty.files.empty());  // the file itself comes with the first save
 }
 
@@ -123,8 +124,8 @@ TEST(SettingsExclusion, NameIsLookedUpAtCharacterStartsOfTheList) {
 
 // ---- Saving and restoring -------------------------------------------------------------------
 
-constexpr char kExeDir[] = "D:\\Apps";
-constexpr char kConfig[] = "D:\\Apps\\config.ini";
+constexpr char16_t kExeDir[] = u"D:\\Apps";
+constexpr char16_t kConfig[] = u"D:\\Apps\\config.ini";
 
 // The main window's 13 controls in layout order, each with its layout text.
 FakeForm MainWindow() {
@@ -149,9 +150,9 @@ TEST(SettingsSaveRestore, FirstSaveWritesTheFourKeysInOrder) {
   FakeForm form = MainWindow();
   SetBoxTexts(form);
   FakeFileSystem fs;
-  std::string path = kConfig;
+  Path path = kConfig;
   EXPECT_EQ(SaveEditBoxes(form, path, kUnsavedBoxes, fs, kExeDir), 6);
-  EXPECT_EQ(path, kConfig);
+  EXPECT_TRUE(path == kConfig);
   ASSERT_EQ(fs.files.size(), 1u);
   EXPECT_EQ(fs.files[kConfig],
             "[编辑框]\r\n"
@@ -175,7 +176,7 @@ TEST(SettingsSaveRestore, SaveLeavesEverythingElseInTheFile) {
       "编辑框_结果=hand result\r\n"
       "旧框=unknown\r\n"
       "编辑框_标题数=5\r\n";
-  std::string path = kConfig;
+  Path path = kConfig;
   EXPECT_EQ(SaveEditBoxes(form, path, kUnsavedBoxes, fs, kExeDir), 6);
   EXPECT_EQ(fs.files[kConfig],
             "; notes\r\n"
@@ -202,7 +203,7 @@ TEST(SettingsSaveRestore, RestoreFillsBoxesWithNonEmptyValues) {
       "编辑框_标题数=\r\n"
       "标签1=not a box\r\n"
       "旧框=unknown\r\n";
-  std::string path = kConfig;
+  Path path = kConfig;
   EXPECT_EQ(RestoreEditBoxes(form, path, fs, kExeDir), 6);
   EXPECT_EQ(form.Text(names::kEvent), "hand event");
   EXPECT_EQ(form.Text(names::kResult), "R1\r\nR2");
@@ -216,7 +217,7 @@ TEST(SettingsSaveRestore, RestoreFillsBoxesWithNonEmptyValues) {
 TEST(SettingsSaveRestore, MissingFileLeavesEveryBox) {
   FakeForm form = MainWindow();
   FakeFileSystem fs;
-  std::string path = kConfig;
+  Path path = kConfig;
   EXPECT_EQ(RestoreEditBoxes(form, path, fs, kExeDir), 6);
   EXPECT_EQ(form.set_text_calls, 0);
 }
@@ -226,7 +227,7 @@ TEST(SettingsSaveRestore, FileThatCannotBeReadIsNeverOverwritten) {
   SetBoxTexts(form);
   FakeFileSystem fs;
   fs.unreadable.insert(kConfig);
-  std::string path = kConfig;
+  Path path = kConfig;
   EXPECT_EQ(SaveEditBoxes(form, path, kUnsavedBoxes, fs, kExeDir), 6);
   EXPECT_TRUE(fs.files.empty()) << "a save must not replace what it could not read";
 }
@@ -240,7 +241,7 @@ TEST(SettingsSaveRestore, TextsSurviveARoundTrip) {
   before.SetText(names::kSuffixList, "\ta\rb\nc><br><d ");
   before.SetText(names::kCount, "7");
   FakeFileSystem fs;
-  std::string path = kConfig;
+  Path path = kConfig;
   SaveEditBoxes(before, path, kUnsavedBoxes, fs, kExeDir);
 
   FakeForm after = MainWindow();
@@ -254,17 +255,17 @@ TEST(SettingsSaveRestore, TextsSurviveARoundTrip) {
 TEST(SettingsSaveRestore, EmptyPathIsReplacedByTheFallback) {
   FakeForm form = MainWindow();
   FakeFileSystem fs;
-  std::string path;
+  Path path;
   EXPECT_EQ(SaveEditBoxes(form, path, kUnsavedBoxes, fs, kExeDir), 6);
-  EXPECT_EQ(path, "D:\\Apps\\data\\setsoft.ini");
-  EXPECT_EQ(fs.created, std::vector<std::string>{"D:\\Apps\\data"});
-  EXPECT_EQ(fs.files.count("D:\\Apps\\data\\setsoft.ini"), 1u);
+  EXPECT_TRUE(path == u"D:\\Apps\\data\\setsoft.ini");
+  EXPECT_TRUE(fs.created == std::vector<Path>{u"D:\\Apps\\data"});
+  EXPECT_EQ(fs.files.count(u"D:\\Apps\\data\\setsoft.ini"), 1u);
 
   FakeForm restored = MainWindow();
   restored.SetText(names::kCount, "3");
-  std::string restore_path;
+  Path restore_path;
   EXPECT_EQ(RestoreEditBoxes(restored, restore_path, fs, kExeDir), 6);
-  EXPECT_EQ(restore_path, "D:\\Apps\\data\\setsoft.ini");
+  EXPECT_TRUE(restore_path == u"D:\\Apps\\data\\setsoft.ini");
   EXPECT_EQ(restored.Text(names::kCount), "10");
   EXPECT_EQ(fs.created.size(), 1u);  // "data" existed by then
 }
@@ -279,7 +280,7 @@ TEST(SettingsSaveRestore, OnlyLiveEditBoxesInsideTheWindowCount) {
                                       names::kResult, "编辑框10"}));
 
   FakeFileSystem fs;
-  std::string path = kConfig;
+  Path path = kConfig;
   EXPECT_EQ(SaveEditBoxes(form, path, kUnsavedBoxes, fs, kExeDir), 5);
   const IniDocument saved = IniDocument::Parse(fs.files[kConfig]);
   EXPECT_EQ(saved.Get(kSettingsSection, "编辑框10"), "ten");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "text/encoding.h"
+#include "text/gbk.h"
 #include "text/utf8.h"
 
 namespace quillora::text {
@@ -46,7 +47,7 @@ bool GbkToUtf8(std::string_view gbk, std::string& utf8, std::size_t* bad_offset)
     if (bad_offset) {
       std::size_t pos = 0;
       while (pos < gbk.size()) {
-        const int len = (static_cast<unsigned char>(gbk[pos]) >= 0x81 && pos + 1 < gbk.size()) ? 2 : 1;
+        const int len = (IsLeadByte(gbk[pos]) && pos + 1 < gbk.size()) ? 2 : 1;
         if (MultiByteToWideChar(kGbkCodePage, MB_ERR_INVALID_CHARS, gbk.data() + pos, len, nullptr,
                                 0) <= 0) {
           break;
