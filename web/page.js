@@ -22,6 +22,7 @@
   const more = $("more");
   const result = $("result");
   let engine = null;
+  let gbkConverter = null;
   let defaults = null;
   let saveTimer = 0;
   let running = false;
@@ -232,7 +233,24 @@
     show("file-note", `已导入“${file.name}”。`);
   }
 
+  // The first phrase that has no form in the settings file's encoding (a private-use
+  // character the browser's GB18030 leaves out), with the list's name.
+  function phraseWithoutForm(gbk) {
+    for (const [name, label] of [["prefixes", "前缀"], ["connectors", "衔接"], ["suffixes", "后缀"]]) {
+      for (const phrase of boxes[name].value.split("\n")) {
+        if (gbk.encode(phrase).bad !== undefined) return { phrase, label };
+      }
+    }
+    if (gbk.encode(boxes.count.value).bad !== undefined) return { phrase: boxes.count.value, label: "标题数" };
+    return null;
+  }
+
   function exportFile() {
+    const lacking = phraseWithoutForm(gbkConverter);
+    if (lacking) {
+      show("file-note", `没有导出：${lacking.label}列表里的“${lacking.phrase}”含有设置文件写不下的字符。`);
+      return;
+    }
     const bytes = engine.writeSettings({
       prefixes: boxes.prefixes.value,
       connectors: boxes.connectors.value,
@@ -247,6 +265,7 @@
 
   function start(module) {
     engine = module.engine;
+    gbkConverter = module.gbk;
     window.quillora = { engine, gbk: module.gbk };
     const lists = engine.defaultLists();
     defaults = { prefixes: lists[0], connectors: lists[1], suffixes: lists[2] };
