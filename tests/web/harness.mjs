@@ -42,3 +42,13 @@ export function linesOf(text) {
   const t = text.replace(/\r\n/g, "\n");
   return t === "" ? [] : t.replace(/\n$/, "").split("\n");
 }
+
+// Waits until `predicate` (run in the page) is true. The page's Content-Security-Policy forbids
+// eval, which Playwright's own polling uses; plain evaluations are not affected.
+export async function waitUntil(page, predicate, timeoutMs = 30000) {
+  const end = Date.now() + timeoutMs;
+  while (!(await page.evaluate(predicate))) {
+    if (Date.now() > end) throw new Error("timed out waiting for " + predicate);
+    await new Promise((r) => setTimeout(r, 20));
+  }
+}
