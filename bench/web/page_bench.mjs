@@ -66,4 +66,35 @@ for (const count of [10000, 100000]) {
   console.log(`click to result, ${count} headlines: median ${ms(median(times))}; longest main-thread task ` +
     `median ${ms(median(longest))}, worst ${ms(Math.max(...longest))} (${RUNS} runs)`);
 }
+// Typing into a list of 50 000 lines: from each key to the frame that shows it, and the
+// longest task meanwhile (saving included: it follows a pause in the typing).
+{
+  const big = Array.from({ length: 50000 }, (_, i) => `第${i}行的短语`).join("\n");
+  await page.evaluate((t) => {
+    document.getElementById("result").value = "";
+    const box = document.getElementById("prefixes");
+    box.value = t;
+    box.focus();
+    box.setSelectionRange(0, 0);
+  }, big);
+  await page.evaluate(() => new Promise((r) => setTimeout(r, 500)));
+  await page.evaluate(() => {
+    window.__keyDelays = [];
+    document.getElementById("prefixes").addEventListener("input", () => {
+      const t = performance.now();
+      requestAnimationFrame(() => setTimeout(() => window.__keyDelays.push(performance.now() - t), 0));
+    });
+    window.__typingStart = performance.now();
+  });
+  for (const ch of "新的短语在这里输入完毕abc") await page.keyboard.type(ch, { delay: 50 });
+  await page.waitForTimeout(800); // the save that follows the pause
+  const typing = await page.evaluate(() => ({
+    delays: window.__keyDelays,
+    longest: Math.max(0, ...window.__longTasks.filter((t) => t.start >= window.__typingStart).map((t) => t.duration)),
+    saved: JSON.parse(localStorage.getItem("quillora")).prefixes.startsWith("新的短语在这里输入完毕abc"),
+  }));
+  console.log(`typing into a 50 000-line list: key to frame median ${ms(median(typing.delays))}, ` +
+    `worst ${ms(Math.max(...typing.delays))} (${typing.delays.length} keys); longest main-thread task ` +
+    `${ms(typing.longest)}; saved afterwards: ${typing.saved}`);
+}
 await browser.close();
