@@ -102,13 +102,17 @@ test("a refused clipboard says so and offers 复制", async () => {
 test("the count: the window's rule", async () => {
   const page = await openPage(browser);
   const cases = [["１２", 12], ["abc", 0], ["0", 0], ["-3", 0], [" 7x", 7], ["200000", 100000]];
+  let lines;
   for (const [text, want] of cases) {
-    const lines = await generate(page, text);
+    lines = await generate(page, text);
     assert.equal(lines.length, want, `count ${JSON.stringify(text)}`);
   }
-  // The 100 000 were made in pieces, with the progress bar between them; all reached the box.
+  // The 100 000 were made and counted in pieces, with the progress between them; all reached
+  // the box, and the distinct ones are counted across the pieces.
   assert.equal(await page.locator("#progress").isHidden(), true);
-  assert.match(await page.locator("#figures").textContent(), /共 100,000 条标题/);
+  assert.equal(await page.locator("#status").textContent(), "");
+  const distinct = new Set(lines).size.toLocaleString("en-US");
+  assert.match(await page.locator("#figures").textContent(), new RegExp(`共 100,000 条标题，其中不同的 ${distinct} 条`));
   onlyTheFile(page);
   await page.context().close();
 });
