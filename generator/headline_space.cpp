@@ -105,59 +105,123 @@ std::size_t HeadlineSpace::KeyHash::operator()(const Key& k) const {
   return static_cast<std::size_t>(x);
 }
 
-// A headline text and the prefix hashes that find its cuts: the ways to cut it at commas into
-// phrases of the lists, earliest cuts first.
+// A headline text, its commas and the hash of the text before each comma, put together from
+// what each phrase keeps of its own commas (no byte is hashed again); with them, every cut of
+// the text is a constant-time look-up.
 class HeadlineSpace::Cutter {
  public:
-  void Set(std::string_view a, std::string_view b, std::string_view c, std::uint64_t& work) {
-    text_.clear();
-    text_.append(a).append(",").append(b).append(",").append(c);
-    prefix_.resize(text_.size() + 1);
-    commas_.clear();
-    while (power_.size() <= text_.size()) {
+  // The text a "," b "," c; `a` may be null for an empty first part.
+  void Set(const Distinct* a, std::uint32_t ia, const Distinct& b, std::uint32_t ib,
+           const Distinct& c, std::uint32_t ic, std::uint64_t& work) {
+    const std::size_t length =
+        (a ? a->text[ia].size() : 0) + b.text[ib].size() + c.text[ic].size() + 2;
+    while (power_.size() <= length) {
       power_.push_back(power_.empty() ? 1 : power_.back() * kHashBase);
     }
-    prefix_[0] = 0;
-    for (std::size_t i = 0; i < text_.size(); ++i) {
-      if (text_[i] == ',') commas_.push_back(i);
-      prefix_[i + 1] = prefix_[i] * kHashBase + static_cast<unsigned char>(text_[i]) + 1;
-    }
-    work += text_.size();
+    text_.clear();
+    commas_.clear();
+    comma_hash_.clear();
+    base_ = 0;
+    Add(a, ia, false);
+    Add(&b, ib, false);
+    Add(&c, ic, true);
+    work += 1 + commas_.size() + length / 64;
   }
 
-  // Calls visit() with found[0..n) set to the phrases of `lists` that make the text, for every
-  // way to cut it, earliest cuts first, until visit returns false.
+  // Calls visit() with found[0..n) set to the phrases of `lists` that make the text from
+  // `from` on (the hash of the text before it: `from_hash`; the first comma after it: `comma`),
+  // for every way to cut it, earliest cuts first, until visit returns false.
   template <class Visit>
-  bool Cuts(const Distinct* const* lists, int n, std::size_t from, std::size_t comma,
-            std::uint32_t* found, std::uint64_t& work, Visit& visit) const {
+  bool Cuts(const Distinct* const* lists, int n, std::size_t from, std::uint64_t from_hash,
+            std::size_t comma, std::uint32_t* found, std::uint64_t& work, Visit& visit,
+            int depth = 0) {
     if (n == 1) {
       ++work;
       if (text_.size() - from > lists[0]->longest) return true;
-      if (!Find(*lists[0], from, text_.size(), found[0])) return true;
+      if (!Find(*lists[0], from, from_hash, text_.size(), end_hash_, found[0])) return true;
+      // The look-ups went by hash alone: the texts are compared once a whole cut is found.
+      work += text_.size() / 16;
+      for (int i = 0; i < depth; ++i) {
+        const std::size_t end = i + 1 < depth ? starts_[i + 1] - 1 : from - 1;
+        const std::string_view part = cut_lists_[i]->text[found[i - depth]];
+        if (text_.compare(starts_[i], end - starts_[i], part) != 0) return true;
+      }
+      if (text_.compare(from, std::string_view::npos, lists[0]->text[found[0]]) != 0) return true;
       return visit();
     }
-    for (std::size_t k = comma; k < commas_.size(); ++k) {
+    // The rest after a cut must fit the longest phrases of the lists that remain: cuts that
+    // leave more are skipped without a look-up.
+    std::size_t rest = static_cast<std::size_t>(n - 2);
+    for (int i = 1; i < n; ++i) rest += lists[i]->longest;
+    const std::size_t earliest = text_.size() > rest + 1 ? text_.size() - rest - 1 : 0;
+    const std::size_t start =
+        std::max(comma, static_cast<std::size_t>(
+                            std::lower_bound(commas_.begin(), commas_.end(), earliest) -
+                            commas_.begin()));
+    for (std::size_t k = start; k < commas_.size(); ++k) {
       const std::size_t at = commas_[k];
       if (at - from > lists[0]->longest) break;
       ++work;
-      if (!Find(*lists[0], from, at, found[0])) continue;
-      if (!Cuts(lists + 1, n - 1, at + 1, k + 1, found + 1, work, visit)) return false;
+      if (!Find(*lists[0], from, from_hash, at, comma_hash_[k], found[0])) continue;
+      starts_[depth] = from;
+      cut_lists_[depth] = lists[0];
+      if (!Cuts(lists + 1, n - 1, at + 1, After(k), k + 1, found + 1, work, visit, depth + 1)) {
+        return false;
+      }
     }
     return true;
   }
 
+  std::uint64_t After(std::size_t k) const { return comma_hash_[k] * kHashBase + (',' + 1); }
+
  private:
-  bool Find(const Distinct& d, std::size_t i, std::size_t j, std::uint32_t& phrase) const {
-    const Key key{std::string_view(text_).substr(i, j - i), prefix_[j] - prefix_[i] * power_[j - i]};
-    const auto it = d.index.find(key);
-    if (it == d.index.end()) return false;
+  void Add(const Distinct* d, std::uint32_t i, bool last) {
+    const std::size_t offset = text_.size();
+    std::size_t length = 0;
+    std::uint64_t hash = 0;
+    if (d) {
+      text_.append(d->text[i]);
+      for (std::uint32_t k = d->comma_first[i]; k < d->comma_first[i + 1]; ++k) {
+        commas_.push_back(offset + d->comma_pos[k]);
+        comma_hash_.push_back(base_ * power_[d->comma_pos[k]] + d->comma_hash[k]);
+      }
+      length = d->text[i].size();
+      hash = d->hash[i];
+    }
+    const std::uint64_t end = base_ * power_[length] + hash;
+    if (last) {
+      end_hash_ = end;
+      return;
+    }
+    commas_.push_back(text_.size());
+    comma_hash_.push_back(end);
+    text_ += ',';
+    base_ = end * kHashBase + (',' + 1);
+  }
+
+  // A phrase whose hash is the one of text[i, j), when the list has one (two phrases of one
+  // list with one hash: then by comparing texts).
+  bool Find(const Distinct& d, std::size_t i, std::uint64_t hash_i, std::size_t j,
+            std::uint64_t hash_j, std::uint32_t& phrase) const {
+    const std::uint64_t hash = hash_j - hash_i * power_[j - i];
+    if (d.hash_clash) {
+      const auto it = d.index.find(Key{std::string_view(text_).substr(i, j - i), hash});
+      if (it == d.index.end()) return false;
+      phrase = it->second;
+      return true;
+    }
+    const auto it = d.by_hash.find(hash);
+    if (it == d.by_hash.end()) return false;
     phrase = it->second;
     return true;
   }
 
   std::string text_;
-  std::vector<std::uint64_t> prefix_, power_;
+  std::vector<std::uint64_t> power_, comma_hash_;
   std::vector<std::size_t> commas_;
+  std::uint64_t base_ = 0, end_hash_ = 0;
+  std::size_t starts_[3] = {};
+  const Distinct* cut_lists_[3] = {};
 };
 
 HeadlineSpace::Distinct HeadlineSpace::MakeDistinct(const std::vector<std::string>& lines) {
@@ -171,6 +235,8 @@ HeadlineSpace::Distinct HeadlineSpace::MakeDistinct(const std::vector<std::strin
     const auto [it, added] = d.index.emplace(Key{text, HashOf(text)}, next);
     if (added) {
       d.text.push_back(text);
+      d.hash.push_back(it->first.hash);
+      if (!d.by_hash.emplace(it->first.hash, next).second) d.hash_clash = true;
       d.first_line.push_back(static_cast<std::uint32_t>(i));
       d.multiplicity.push_back(1);
       d.longest = std::max(d.longest, text.size());
@@ -187,16 +253,20 @@ HeadlineSpace::Distinct HeadlineSpace::MakeDistinct(const std::vector<std::strin
 // another phrase).
 void HeadlineSpace::MarkMovable(Distinct& d) {
   d.movable.assign(d.Size(), false);
+  d.comma_first.assign(1, 0);
   for (std::uint32_t w = 0; w < d.Size(); ++w) {
     const std::string_view text = d.text[w];
     std::uint64_t h = 0;
     for (std::size_t k = 0; k < text.size(); ++k) {
       if (text[k] == ',') {
+        d.comma_pos.push_back(static_cast<std::uint32_t>(k));
+        d.comma_hash.push_back(h);
         const auto it = d.index.find(Key{text.substr(0, k), h});
         if (it != d.index.end()) d.movable[w] = d.movable[it->second] = true;
       }
       h = h * kHashBase + static_cast<unsigned char>(text[k]) + 1;
     }
+    d.comma_first.push_back(static_cast<std::uint32_t>(d.comma_pos.size()));
   }
   for (std::uint32_t w = 0; w < d.Size(); ++w) (d.movable[w] ? d.moving : d.fixed).push_back(w);
 }
@@ -259,12 +329,12 @@ bool HeadlineSpace::WalkMoving(
   // Any fixed prefix: the cut after it cannot move, so the connector and suffix decide.
   for (const std::uint32_t c : c_.moving) {
     for (std::uint32_t s = 0; s < s_.Size(); ++s) {
-      cutter.Set("", c_.text[c], s_.text[s], work);
+      cutter.Set(nullptr, 0, c_, c, s_, s, work);
       own[1] = c;
       own[2] = s;
       first = true;
       weight = 0;
-      cutter.Cuts(lists + 1, 2, 1, 1, found, work, visit);
+      cutter.Cuts(lists + 1, 2, 1, cutter.After(0), 1, found, work, visit);
       if (canonical) pair(c, s, weight);
       if (work > work_limit_) return false;
     }
@@ -273,13 +343,13 @@ bool HeadlineSpace::WalkMoving(
   for (const std::uint32_t p : p_.moving) {
     for (std::uint32_t c = 0; c < c_.Size(); ++c) {
       for (std::uint32_t s = 0; s < s_.Size(); ++s) {
-        cutter.Set(p_.text[p], c_.text[c], s_.text[s], work);
+        cutter.Set(&p_, p, c_, c, s_, s, work);
         own[0] = p;
         own[1] = c;
         own[2] = s;
         first = true;
         weight = 0;
-        cutter.Cuts(lists, 3, 0, 0, found, work, visit);
+        cutter.Cuts(lists, 3, 0, 0, 0, found, work, visit);
         if (canonical) triple(p, c, s, weight);
         if (work > work_limit_) return false;
       }
@@ -290,8 +360,9 @@ bool HeadlineSpace::WalkMoving(
 
 bool HeadlineSpace::IsCanonical(std::uint32_t p, std::uint32_t c, std::uint32_t s,
                                 Cutter& cutter, std::uint64_t& work) const {
+  // Only a movable prefix or connector lets a cut move.
   if (!p_.movable[p] && !c_.movable[c]) return true;
-  cutter.Set(p_.text[p], c_.text[c], s_.text[s], work);
+  cutter.Set(&p_, p, c_, c, s_, s, work);
   const Distinct* lists[3] = {&p_, &c_, &s_};
   std::uint32_t found[3];
   bool canonical = false;
@@ -299,7 +370,7 @@ bool HeadlineSpace::IsCanonical(std::uint32_t p, std::uint32_t c, std::uint32_t 
     canonical = found[0] == p && found[1] == c && found[2] == s;
     return false;
   };
-  cutter.Cuts(lists, 3, 0, 0, found, work, first);
+  cutter.Cuts(lists, 3, 0, 0, 0, found, work, first);
   return canonical;
 }
 
@@ -398,7 +469,7 @@ HeadlineSpace::PickResult HeadlineSpace::PickDistinct(
   if (!survey.distinct) {
     // Not counted: draw triples, skipping the texts another triple makes and the repeats,
     // within a bound on the work.
-    const std::uint64_t limit = 16 * work_limit_ + 1024 * count;
+    const std::uint64_t limit = 8 * work_limit_ + 1024 * count;
     while (result.emitted < count) {
       if (work > limit) {
         result.end = PickEnd::kGaveUp;

@@ -103,11 +103,18 @@ class HeadlineSpace {
   };
   struct Distinct {
     std::vector<std::string_view> text;        // distinct phrase -> its text
+    std::vector<std::uint64_t> hash;           // distinct phrase -> the hash of its text
+    // Its commas: comma_pos[comma_first[d] .. comma_first[d + 1]) are their places in the
+    // phrase, comma_hash[...] the hashes of the text before them.
+    std::vector<std::uint32_t> comma_first, comma_pos;
+    std::vector<std::uint64_t> comma_hash;
     std::vector<std::uint32_t> first_line;     // distinct phrase -> its first line
     std::vector<std::uint32_t> multiplicity;   // distinct phrase -> lines that hold it
     std::vector<bool> movable;                 // a cut could move through one of its commas
     std::vector<std::uint32_t> fixed, moving;  // distinct phrases by `movable`
     std::unordered_map<Key, std::uint32_t, KeyHash, KeyEqual> index;
+    std::unordered_map<std::uint64_t, std::uint32_t> by_hash;  // hash -> distinct phrase
+    bool hash_clash = false;  // two phrases share a hash: look up by text
     std::size_t line_count = 0;  // lines (at least 1: an empty list is one empty phrase)
     std::size_t longest = 0;
     std::uint32_t Size() const { return static_cast<std::uint32_t>(text.size()); }
