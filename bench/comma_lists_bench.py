@@ -6,29 +6,39 @@ plain run of the same lists in the same session.
 
 The inputs are the ones that used to take minutes or hours: three files of 640 (and 650) lines
 "p短语N,补充N"; lines with 0 to 80 commas, 3 KB a file; lines with 120 commas, 7 KB a file;
-the 650 lines "a", "a,a", ... (420 KB); and three 1 MB lists. For each: the wall time of
---stats, --unique -n 10 and --unique -n 1000, and their ratio to `-n 1000` without --unique.
-Each timing is the best of two runs; a run that does not end within 120 s counts as a failure.
+the 650 lines "a", "a,a", ... (420 KB); and three 1 MB lists. For each: the CPU time of
+--stats, --unique -n 10 and --unique -n 1000 in CPU seconds, and their ratio to `-n 1000`
+without --unique. Each timing is the best of two runs; a run that does not end within 120 s
+counts as a failure.
 """
 import os
 import random
+import resource
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 cli = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/host/bin/quillora-cli")
 
 
 def timed(args):
+    """Best CPU time (user + system) of two runs, exit code, message. CPU time rather than wall
+    time: on a shared machine it is the figure that does not depend on the other load."""
     best = None
     for _ in range(2):
-        start = time.perf_counter()
-        r = subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=120)
-        elapsed = time.perf_counter() - start
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
+        p = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        try:
+            err = p.communicate(timeout=120)[1]
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.communicate()
+            return float("inf"), -1, ["did not end within 120 s"]
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        elapsed = (after.ru_utime + after.ru_stime) - (before.ru_utime + before.ru_stime)
         best = elapsed if best is None else min(best, elapsed)
-    return best, r.returncode, r.stderr.decode(errors="replace").strip().splitlines()
+    return best, p.returncode, err.decode(errors="replace").strip().splitlines()
 
 
 def comma_lines(rng, count, low, high, tokens):
@@ -52,7 +62,7 @@ def main():
             "1 MB lists, commas": [comma_lines(rng, 60000, 0, 3, ["甲", "乙", "丙", "", "x"])
                                    for _ in range(3)],
         }
-        print("%-26s %9s %10s %10s %12s  %s" % ("lists", "plain s", "--stats", "-u -n 10",
+        print("%-26s %9s %10s %10s %12s  %s" % ("lists", "plain cpu", "--stats", "-u -n 10",
                                                "-u -n 1000", "ratios to plain; what --stats said"))
         for name, lists in inputs.items():
             files = []
@@ -70,7 +80,7 @@ def main():
             u10, rc10, _ = timed(common + ["--unique", "-n", "10"])
             u1000, rc1000, err = timed(common + ["--unique", "-n", "1000"])
             print("%-26s %9.3f %10.3f %10.3f %12.3f  x%.0f x%.0f x%.0f (exit %d, %d)" %
-                  (name, plain, stats, u10, u1000, stats / plain, u10 / plain, u1000 / plain,
+                  (name, plain, stats, u10, u1000, stats / max(plain, 1e-3), u10 / max(plain, 1e-3), u1000 / max(plain, 1e-3),
                    rc10, rc1000))
             for line in said + err:
                 print("%28s%s" % ("", line[:110]))

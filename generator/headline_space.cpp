@@ -469,7 +469,7 @@ HeadlineSpace::PickResult HeadlineSpace::PickDistinct(
   if (!survey.distinct) {
     // Not counted: draw triples, skipping the texts another triple makes and the repeats,
     // within a bound on the work.
-    const std::uint64_t limit = 8 * work_limit_ + 1024 * count;
+    const std::uint64_t limit = 4 * work_limit_ + 1024 * count;
     while (result.emitted < count) {
       if (work > limit) {
         result.end = PickEnd::kGaveUp;
