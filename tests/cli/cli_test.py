@@ -192,8 +192,13 @@ class Cli(unittest.TestCase):
         read = os.path.join(self.dir, "read.txt")
         with open(read, "wb") as sink:
             reader = subprocess.Popen(["cat", fifo], stdout=sink)
-            r = bounded(self, ["-n", "50000", "--seed", "1", "-o", fifo], 60)
-            self.assertEqual(reader.wait(timeout=60), 0)
+            try:
+                r = bounded(self, ["-n", "50000", "--seed", "1", "-o", fifo], 60)
+                self.assertEqual(reader.wait(timeout=60), 0)
+            finally:
+                if reader.poll() is None:
+                    reader.kill()
+                    reader.wait()
         self.assertEqual(r.returncode, 0, r.stderr)
         with open(read, "rb") as f:
             self.assertEqual(f.read(), run("-n", "50000", "--seed", "1").stdout)
@@ -221,12 +226,14 @@ class Cli(unittest.TestCase):
         os.symlink("made.txt", dangling)
         self.assertEqual(run("-n", "2", "-o", dangling).returncode, 0)
         self.assertTrue(os.path.islink(dangling))
-        self.assertEqual(len(open(os.path.join(self.dir, "made.txt")).read().splitlines()), 2)
+        with open(os.path.join(self.dir, "made.txt")) as f:
+            self.assertEqual(len(f.read().splitlines()), 2)
         # A name with no room for the temporary suffix.
         long_name = os.path.join(self.dir, "x" * 250)
         r = run("-n", "4", "-o", long_name)
         self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertEqual(len(open(long_name).read().splitlines()), 4)
+        with open(long_name) as f:
+            self.assertEqual(len(f.read().splitlines()), 4)
         self.assertEqual(sorted(os.listdir(self.dir)),
                          sorted(["fifo", "real.txt", "link.txt", "dangling", "made.txt", "x" * 250]))
 
