@@ -264,6 +264,8 @@ class Cli(unittest.TestCase):
         self.assertEqual(r.returncode, 0)
         self.assertRegex(report, r"distinct headlines: from \d+ to %d \(" % 650 ** 3)
         self.assertIn("without --unique: not worked out", report)
+        if is_sanitized(CLI):
+            return  # the same bounded work, but slower by more than the bound allows for
         r = bounded(self, a_lists + ["--unique", "-n", "1000", "-o", os.path.join(self.dir, "o")],
                     120)
         self.assertEqual(r.returncode, 1)
