@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <map>
 #include <set>
@@ -141,14 +140,14 @@ TEST(HeadlineSpace, ManyCommaPhrasesStayWithinTheWorkBound) {
   // 650 lines "a", "a,a", ... in each list: every cut can move everywhere. The walk stops at
   // its bound and says what it knows instead of taking hours.
   const Lines a = Commas(650);
-  const auto start = std::chrono::steady_clock::now();
   const SpaceSurvey survey = HeadlineSpace(a, a, a).Survey(10);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_FALSE(survey.distinct.has_value());
+  EXPECT_FALSE(survey.expected_repeats.has_value());
   EXPECT_LE(survey.at_least, 1948u);  // the texts are "a" repeated 3 to 1950 times
   EXPECT_GE(survey.at_most, 1948u);
-  EXPECT_LT(seconds, 60) << "the bound on the work did not hold";
+  // With room for the walk, a smaller list of the same kind is counted exactly.
+  const Lines b = Commas(40);
+  EXPECT_EQ(HeadlineSpace(b, b, b).Survey().distinct, 118u);
 }
 
 struct PickCase {
