@@ -9,6 +9,7 @@
 
 #include "cli/run.h"
 #include "cli/system.h"
+#include "generator/headline_space.h"
 
 #ifdef _WIN32
 #include "cli/wide.h"
@@ -30,14 +31,17 @@ int Main(std::vector<std::string> args) {
                "prefix,connector,suffix, each phrase picked independently and uniformly.",
                kProgram};
   Options o;
-  std::string count = "10", seed, format = "text", encoding = "utf-8", input_encoding = "auto";
-  app.add_option("-n,--count", count, "headlines to write (default 10); 0 writes none")
+  OptionTexts t;
+  std::string seed;
+  app.add_option("-n,--count", t.count, "headlines to write (default 10); 0 writes none")
       ->type_name("N");
   app.add_option("--seed", seed,
                  "reproducible: N (0..4294967295) seeds the generator; without it the seed "
-                 "comes from the system's random source")
+                 "comes from the system's random source (an empty N is an error)")
       ->type_name("N");
-  app.add_flag("--unique", o.unique, "no headline text twice in the output")
+  app.add_flag("--unique", o.unique,
+               "no headline text twice in the output; written as drawn, remembering at most " +
+                   std::to_string(HeadlineSpace::kBytesPerPick) + " bytes a headline asked for")
       ->disable_flag_override();
   app.add_option("--config", o.config_file,
                  u8"take the three lists from this settings file (section [编辑框])")
@@ -49,11 +53,16 @@ int Main(std::vector<std::string> args) {
   app.add_option("--suffixes", o.list_files[2], "take the suffixes from a text file")
       ->type_name("FILE");
   app.add_option("--event", o.event, "takes the place of the connector list")->type_name("TEXT");
-  app.add_option("--input-encoding", input_encoding, "of the list files: auto, gbk or utf-8")
+  app.add_option("--input-encoding", t.input_encoding,
+                 "of the list files: auto, gbk or utf-8. auto: UTF-8 when the file has the "
+                 "byte-order mark, or is valid UTF-8 with a character from U+0800 up, or is "
+                 "valid UTF-8 but no valid GBK; else GBK")
       ->type_name("ENC");
-  app.add_option("--encoding", encoding, "of the output: utf-8 (default) or gbk")
+  app.add_option("--encoding", t.encoding, "of the output: utf-8 (default) or gbk")
       ->type_name("ENC");
-  app.add_option("--format", format, "text (default), csv or jsonl")->type_name("FORMAT");
+  app.add_option("--format", t.format,
+                 "text (default; a line break inside a phrase is written as a space), csv or "
+                 "jsonl")->type_name("FORMAT");
   app.add_option("-o,--output", o.output_file, "write there instead of standard output")
       ->type_name("FILE");
   app.add_flag("--stats", o.stats, "print what the lists can make, instead of headlines")
@@ -75,10 +84,10 @@ int Main(std::vector<std::string> args) {
   } catch (const CLI::ParseError& e) {
     return UsageError(e.what());
   }
-  o.has_count = app.count("--count") > 0 || app.count("-n") > 0;
   o.has_event = app.count("--event") > 0;
+  if (app.count("--seed") > 0) t.seed = seed;
   std::string problem;
-  if (!ParseOptionValues(count, seed, format, encoding, input_encoding, o, problem)) {
+  if (!ParseOptionValues(t, o, problem)) {
     return UsageError(problem);
   }
   return Run(o);

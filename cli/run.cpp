@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -70,6 +71,12 @@ bool GatherLists(const Options& o, std::array<PhraseList, 3>& lists) {
     const std::optional<std::string> bytes = ReadFileOrFail(settings_path);
     if (!bytes) return false;
     settings = ReadSettingsLists(*bytes);
+    if (!o.config_file.empty() && !settings.has_any_key) {
+      Fail(settings_path + ": no list in section [" + u8"编辑框" + "] (" +
+           kSources[0].settings_key + ", " + kSources[1].settings_key + ", " +
+           kSources[2].settings_key + "); is it a settings file the window saved?");
+      return false;
+    }
   }
   const std::optional<std::string>* from_settings[3] = {&settings.prefixes, &settings.connectors,
                                                         &settings.suffixes};
@@ -97,7 +104,7 @@ bool GatherLists(const Options& o, std::array<PhraseList, 3>& lists) {
   // A non-empty event takes the place of the connector list, as in the window.
   if (o.has_event && !o.event.empty()) {
     std::string event = o.event;
-    if (!text::IsValidUtf8(event) && !text::GbkToUtf8(o.event, event)) {
+    if (!text::IsValidUtf8(event) && !GbkToUtf8Strict(o.event, event, nullptr)) {
       Fail("--event: the text is neither UTF-8 nor GBK");
       return false;
     }
@@ -141,6 +148,39 @@ class Writer {
   std::string buffer_;
 };
 
+// The phrases of one list as they take part: an empty list is one empty phrase, and each
+// phrase is ready for the output (escaped for the format, in the output's encoding).
+struct Part {
+  std::vector<std::string> phrases;
+  std::vector<std::string> pieces;
+};
+
+// Fails with a message naming the list, the line and the character when GBK cannot hold it.
+bool PreparePart(const PhraseList& list, const Options& o, Part& part) {
+  part.phrases = list.lines.empty() ? std::vector<std::string>{std::string()} : list.lines;
+  part.pieces.reserve(part.phrases.size());
+  for (std::size_t i = 0; i < part.phrases.size(); ++i) {
+    std::string piece = EscapePhrase(part.phrases[i], o.format);
+    if (o.gbk_output) {
+      // Escaping adds only ASCII, which GBK always holds: a character that fails is the
+      // phrase's own, and only then is the phrase itself converted, to say which one.
+      std::string gbk;
+      if (!text::Utf8ToGbk(piece, gbk) || FindPrivateUse(piece)) {
+        std::size_t bad = 0;
+        if (text::Utf8ToGbk(part.phrases[i], gbk, &bad)) bad = *FindPrivateUse(part.phrases[i]);
+        const text::CodePoint cp = text::DecodeUtf8At(part.phrases[i], bad);
+        Fail(list.origin + ", line " + std::to_string(i + 1) + ": " +
+             text::CodePointName(cp.value) + " \"" + part.phrases[i].substr(bad, cp.length) +
+             "\" has no GBK form; choose --encoding utf-8");
+        return false;
+      }
+      piece = std::move(gbk);
+    }
+    part.pieces.push_back(std::move(piece));
+  }
+  return true;
+}
+
 std::string FiguresLine(const char* name, const PhraseList& list) {
   const ListFigures f = HeadlineSpace::Figures(list.lines);
   return std::string(name) + " (" + list.origin + "): " + std::to_string(f.lines) + " lines, " +
@@ -148,143 +188,99 @@ std::string FiguresLine(const char* name, const PhraseList& list) {
          " empty lines, " + std::to_string(f.repeated_lines) + " repeated lines";
 }
 
-// An empty list takes part as one empty phrase: that part of the headline is empty.
-std::vector<std::string> PickableLines(const PhraseList& list) {
-  return list.lines.empty() ? std::vector<std::string>{std::string()} : list.lines;
-}
-
-std::string StatsText(const Options& o, const std::array<PhraseList, 3>& lists) {
-  std::string out;
+void WriteStats(const Options& o, const std::array<PhraseList, 3>& lists,
+                const std::array<Part, 3>& parts, Writer& writer) {
+  std::string& out = writer.Buffer();
   for (std::size_t i = 0; i < 3; ++i) {
     out += FiguresLine(kSources[i].name, lists[i]);
     out += kLineEnd;
   }
-  const std::vector<std::string> p = PickableLines(lists[0]), c = PickableLines(lists[1]),
-                                 s = PickableLines(lists[2]);
-  const HeadlineSpace space(p, c, s);
-  const std::optional<std::uint64_t> distinct = space.DistinctHeadlines();
+  const HeadlineSpace space(parts[0].phrases, parts[1].phrases, parts[2].phrases);
+  const SpaceSurvey survey = space.Survey(o.count);
   out += "distinct headlines: ";
-  out += distinct ? std::to_string(*distinct) : std::string("too many to count");
+  if (survey.distinct) {
+    out += std::to_string(*survey.distinct);
+  } else if (survey.at_least == survey.at_most) {
+    out += "more than 9223372036854775807";
+  } else {
+    out += "from " + std::to_string(survey.at_least) + " to " + std::to_string(survey.at_most) +
+           " (too many phrases whose commas could move a cut to count them exactly)";
+  }
   out += kLineEnd;
-  const std::optional<double> repeats = space.ExpectedRepeats(o.count);
-  if (repeats) {
+  out += "expected repeated headlines in a batch of " + std::to_string(o.count) +
+         " without --unique: ";
+  if (survey.expected_repeats) {
     char figure[64];
-    std::snprintf(figure, sizeof figure, "%.2f", *repeats);
-    out += "expected repeated headlines in a batch of " + std::to_string(o.count) +
-           " without --unique: " + figure;
-    out += kLineEnd;
+    std::snprintf(figure, sizeof figure, "%.2f", *survey.expected_repeats);
+    out += figure;
+  } else {
+    out += "not worked out (too many phrases whose commas could move a cut)";
   }
-  return out;
+  out += kLineEnd;
 }
 
-// Each line of a list as it goes into the output: escaped for the format, in the output's
-// encoding. Fails with a message when a character has no GBK form.
-bool PreparePieces(const PhraseList& list, const std::vector<std::string>& lines,
-                   const Options& o, std::vector<std::string>& pieces) {
-  pieces.reserve(lines.size());
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    std::string piece = EscapePhrase(lines[i], o.format);
-    if (o.gbk_output) {
-      std::string gbk;
-      std::size_t bad = 0;
-      if (!text::Utf8ToGbk(lines[i], gbk, &bad)) {
-        const text::CodePoint cp = text::DecodeUtf8At(lines[i], bad);
-        Fail(list.origin + ", line " + std::to_string(i + 1) + ": " +
-             text::CodePointName(cp.value) + " \"" + lines[i].substr(bad, cp.length) +
-             "\" has no GBK form; choose --encoding utf-8");
-        return false;
-      }
-      text::Utf8ToGbk(piece, gbk);
-      piece = std::move(gbk);
-    }
-    pieces.push_back(std::move(piece));
+void WriteRandom(const Options& o, const std::array<Part, 3>& parts, Pcg32& rng,
+                 Writer& writer) {
+  std::string& buffer = writer.Buffer();
+  const auto& P = parts[0].pieces;
+  const auto& C = parts[1].pieces;
+  const auto& S = parts[2].pieces;
+  const auto np = static_cast<std::uint32_t>(P.size());
+  const auto nc = static_cast<std::uint32_t>(C.size());
+  const auto ns = static_cast<std::uint32_t>(S.size());
+  for (std::uint32_t i = 0; i < o.count; ++i) {
+    const std::uint32_t p = np > 1 ? rng.Below(np) : 0;
+    const std::uint32_t c = nc > 1 ? rng.Below(nc) : 0;
+    const std::uint32_t s = ns > 1 ? rng.Below(ns) : 0;
+    AppendHeadline(buffer, o.format, P[p], C[c], S[s], kLineEnd);
+    writer.MaybeFlush();
   }
-  return true;
 }
 
-Pcg32 MakeGenerator(const Options& o, bool& ok) {
-  ok = true;
-  if (o.has_seed) return Pcg32::FromSeed(o.seed);
+// False when the headlines asked for could not all be found (a message said why).
+bool WriteUnique(const Options& o, const std::array<Part, 3>& parts, Pcg32& rng,
+                 Writer& writer) {
+  std::string& buffer = writer.Buffer();
+  const HeadlineSpace space(parts[0].phrases, parts[1].phrases, parts[2].phrases);
+  const HeadlineSpace::PickResult picked =
+      space.PickDistinct(o.count, rng, [&](const LineTriple& t) {
+        AppendHeadline(buffer, o.format, parts[0].pieces[t.prefix],
+                       parts[1].pieces[t.connector], parts[2].pieces[t.suffix], kLineEnd);
+        writer.MaybeFlush();
+      });
+  switch (picked.end) {
+    case HeadlineSpace::PickEnd::kCount: return true;
+    case HeadlineSpace::PickEnd::kAllThereAre:
+      Fail("the lists make only " + std::to_string(*picked.distinct) +
+           " distinct headlines; all of them were written");
+      return true;
+    case HeadlineSpace::PickEnd::kGaveUp: break;
+  }
+  Fail("found only " + std::to_string(picked.emitted) + " of " + std::to_string(o.count) +
+       " distinct headlines within the time bound: too many texts come from more than one "
+       "choice of phrases (phrases whose commas could move a cut)");
+  return false;
+}
+
+std::optional<Pcg32> MakeGenerator(const Options& o) {
+  if (o.seed) return Pcg32::FromSeed(*o.seed);
   std::uint64_t state = 0, stream = 0;
-  ok = SystemRandom(state) && SystemRandom(stream);
+  if (!SystemRandom(state) || !SystemRandom(stream)) return std::nullopt;
   return Pcg32(state, stream);
 }
 
-}  // namespace
-
-bool ParseOptionValues(const std::string& count, const std::string& seed,
-                       const std::string& format, const std::string& encoding,
-                       const std::string& input_encoding, Options& o, std::string& problem) {
-  std::uint64_t value = 0;
-  if (!ParseWholeNumber(count, 2147483647u, value)) {
-    problem = "--count: '" + count + "' is not a whole number from 0 to 2147483647";
-    return false;
+int RunWithLists(const Options& o, const std::array<PhraseList, 3>& lists) {
+  std::array<Part, 3> parts;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (!PreparePart(lists[i], o, parts[i])) return 1;
   }
-  o.count = static_cast<std::uint32_t>(value);
-  o.has_seed = !seed.empty();
-  if (o.has_seed) {
-    if (!ParseWholeNumber(seed, 4294967295u, value)) {
-      problem = "--seed: '" + seed + "' is not a whole number from 0 to 4294967295";
-      return false;
-    }
-    o.seed = static_cast<std::uint32_t>(value);
-  }
-  if (format == "text") {
-    o.format = OutputFormat::kText;
-  } else if (format == "csv") {
-    o.format = OutputFormat::kCsv;
-  } else if (format == "jsonl") {
-    o.format = OutputFormat::kJsonl;
-  } else {
-    problem = "--format: '" + format + "' is not one of text, csv, jsonl";
-    return false;
-  }
-  if (encoding == "utf-8" || encoding == "gbk") {
-    o.gbk_output = encoding == "gbk";
-  } else {
-    problem = "--encoding: '" + encoding + "' is not one of utf-8, gbk";
-    return false;
-  }
-  if (input_encoding == "auto") {
-    o.input_encoding = InputEncoding::kAuto;
-  } else if (input_encoding == "gbk") {
-    o.input_encoding = InputEncoding::kGbk;
-  } else if (input_encoding == "utf-8") {
-    o.input_encoding = InputEncoding::kUtf8;
-  } else {
-    problem = "--input-encoding: '" + input_encoding + "' is not one of auto, gbk, utf-8";
-    return false;
-  }
-  return true;
-}
-
-int Run(const Options& o) {
-  std::array<PhraseList, 3> lists;
-  if (!GatherLists(o, lists)) return 1;
-
-  std::string stats;
-  std::array<std::vector<std::string>, 3> lines, pieces;
-  if (o.stats) {
-    stats = StatsText(o, lists);
-    std::string gbk;
-    if (o.gbk_output && !text::Utf8ToGbk(stats, gbk)) {
-      Fail("a list's name has no GBK form; choose --encoding utf-8");
-      return 1;
-    }
-    if (o.gbk_output) stats = std::move(gbk);
-  } else {
-    for (std::size_t i = 0; i < 3; ++i) {
-      lines[i] = PickableLines(lists[i]);
-      if (!PreparePieces(lists[i], lines[i], o, pieces[i])) return 1;
-    }
-  }
-  bool seeded = false;
-  Pcg32 rng = MakeGenerator(o, seeded);
-  if (!seeded) {
+  std::optional<Pcg32> rng = MakeGenerator(o);
+  if (!rng) {
     Fail("the system's random source gave nothing; give a --seed");
     return 1;
   }
-
+  // The output is opened before any headline is made: a name that cannot be written fails
+  // at once.
   std::unique_ptr<Output> output;
   if (o.output_file.empty()) {
     output = OpenStandardOutput();
@@ -296,43 +292,24 @@ int Run(const Options& o) {
       return 1;
     }
   }
-
   try {
     Writer writer(*output, o.gbk_output);
-    std::string& buffer = writer.Buffer();
     if (o.stats) {
-      buffer = stats;
+      WriteStats(o, lists, parts, writer);
+      std::string gbk;
+      if (o.gbk_output) {
+        if (!text::Utf8ToGbk(writer.Buffer(), gbk)) {
+          Fail("a list's name has no GBK form; choose --encoding utf-8");
+          return 1;
+        }
+        writer.Buffer() = std::move(gbk);
+      }
     } else {
-      buffer += OutputHeader(o.format, kLineEnd);
-      const auto& P = pieces[0];
-      const auto& C = pieces[1];
-      const auto& S = pieces[2];
+      writer.Buffer() += OutputHeader(o.format, kLineEnd);
       if (o.unique) {
-        const HeadlineSpace space(lines[0], lines[1], lines[2]);
-        std::uint64_t written = 0;
-        const std::optional<std::uint64_t> distinct =
-            space.PickDistinct(o.count, rng, [&](const LineTriple& t) {
-              AppendHeadline(buffer, o.format, P[t.prefix], C[t.connector], S[t.suffix], kLineEnd);
-              writer.MaybeFlush();
-              ++written;
-            });
-        if (distinct && *distinct < o.count) {
-          Fail("the lists make only " + std::to_string(*distinct) +
-               " distinct headlines; all of them were written");
-        } else if (written < o.count) {
-          Fail("found only " + std::to_string(written) + " distinct headlines by drawing");
-        }
+        if (!WriteUnique(o, parts, *rng, writer)) return 1;
       } else {
-        const auto np = static_cast<std::uint32_t>(P.size());
-        const auto nc = static_cast<std::uint32_t>(C.size());
-        const auto ns = static_cast<std::uint32_t>(S.size());
-        for (std::uint32_t i = 0; i < o.count; ++i) {
-          const std::uint32_t p = np > 1 ? rng.Below(np) : 0;
-          const std::uint32_t c = nc > 1 ? rng.Below(nc) : 0;
-          const std::uint32_t s = ns > 1 ? rng.Below(ns) : 0;
-          AppendHeadline(buffer, o.format, P[p], C[c], S[s], kLineEnd);
-          writer.MaybeFlush();
-        }
+        WriteRandom(o, parts, *rng, writer);
       }
     }
     writer.Commit();
@@ -343,6 +320,65 @@ int Run(const Options& o) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+bool ParseOptionValues(const OptionTexts& t, Options& o, std::string& problem) {
+  std::uint64_t value = 0;
+  if (!ParseWholeNumber(t.count, 2147483647u, value)) {
+    problem = "--count: '" + t.count + "' is not a whole number from 0 to 2147483647";
+    return false;
+  }
+  o.count = static_cast<std::uint32_t>(value);
+  o.seed.reset();
+  if (t.seed) {
+    // An empty seed (an unset variable in a script) is a mistake, not a wish for a random one.
+    if (!ParseWholeNumber(*t.seed, 4294967295u, value)) {
+      problem = "--seed: '" + *t.seed + "' is not a whole number from 0 to 4294967295";
+      return false;
+    }
+    o.seed = static_cast<std::uint32_t>(value);
+  }
+  if (t.format == "text") {
+    o.format = OutputFormat::kText;
+  } else if (t.format == "csv") {
+    o.format = OutputFormat::kCsv;
+  } else if (t.format == "jsonl") {
+    o.format = OutputFormat::kJsonl;
+  } else {
+    problem = "--format: '" + t.format + "' is not one of text, csv, jsonl";
+    return false;
+  }
+  if (t.encoding == "utf-8" || t.encoding == "gbk") {
+    o.gbk_output = t.encoding == "gbk";
+  } else {
+    problem = "--encoding: '" + t.encoding + "' is not one of utf-8, gbk";
+    return false;
+  }
+  if (t.input_encoding == "auto") {
+    o.input_encoding = InputEncoding::kAuto;
+  } else if (t.input_encoding == "gbk") {
+    o.input_encoding = InputEncoding::kGbk;
+  } else if (t.input_encoding == "utf-8") {
+    o.input_encoding = InputEncoding::kUtf8;
+  } else {
+    problem = "--input-encoding: '" + t.input_encoding + "' is not one of auto, gbk, utf-8";
+    return false;
+  }
+  return true;
+}
+
+int Run(const Options& o) {
+  try {
+    std::array<PhraseList, 3> lists;
+    if (!GatherLists(o, lists)) return 1;
+    return RunWithLists(o, lists);
+  } catch (const std::bad_alloc&) {
+    // Whatever was written to a file is gone with it: the output was destroyed on the way.
+    Fail("out of memory");
+    return 1;
+  }
 }
 
 }  // namespace quillora::cli

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "generator/output_format.h"
@@ -16,9 +17,7 @@ inline constexpr char kVersion[] = QUILLORA_VERSION;
 
 struct Options {
   std::uint32_t count = 10;
-  bool has_count = false;
-  bool has_seed = false;
-  std::uint32_t seed = 0;
+  std::optional<std::uint32_t> seed;  // none: from the system's random source
   bool unique = false;
   bool stats = false;
   std::string config_file;
@@ -31,10 +30,17 @@ struct Options {
   std::string output_file;
 };
 
+// The options whose values are checked after parsing, as given.
+struct OptionTexts {
+  std::string count = "10";
+  std::optional<std::string> seed;  // none when --seed was not given
+  std::string format = "text";
+  std::string encoding = "utf-8";
+  std::string input_encoding = "auto";
+};
+
 // Checks and converts the values given as text; false with one line saying what is wrong.
-bool ParseOptionValues(const std::string& count, const std::string& seed,
-                       const std::string& format, const std::string& encoding,
-                       const std::string& input_encoding, Options& options, std::string& problem);
+bool ParseOptionValues(const OptionTexts& texts, Options& options, std::string& problem);
 
 // Writes the headlines (or the figures). The exit code: 0, or 1 after a message.
 int Run(const Options& options);

@@ -161,18 +161,107 @@ void WriteError(std::string_view utf8) { WriteAll(STDERR_FILENO, utf8); }
 
 std::unique_ptr<Output> OpenStandardOutput() { return std::make_unique<StandardOutput>(); }
 
-std::unique_ptr<Output> OpenFileOutput(const std::string& path, std::string& reason) {
-  std::string temp = path + ".tmp-XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    reason = "cannot write " + path + ": " + std::strerror(errno);
-    return nullptr;
+namespace {
+
+std::string Dirname(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The name a chain of symbolic links ends at (which need not exist: a dangling link names
+// the file to make).
+std::string FollowLinks(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return path;
+    target.resize(static_cast<std::size_t>(n));
+    path = target[0] == '/' ? target : Dirname(path) + "/" + target;
   }
-  // mkstemp makes the file private; give it the mode a plain new file would get.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  return std::make_unique<FileOutput>(path, temp, fd);
+  return path;
+}
+
+// Writes straight into something that is not a plain file: a device, a pipe, /dev/fd/N.
+class DirectOutput : public Output {
+ public:
+  DirectOutput(std::string path, int fd) : path_(std::move(path)), fd_(fd) {
+    ::signal(SIGPIPE, SIG_IGN);
+  }
+  ~DirectOutput() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Status Write(std::string_view bytes, bool) override {
+    if (WriteAll(fd_, bytes)) return Status::kOk;
+    if (errno == EPIPE) return Status::kClosed;
+    return Fail();
+  }
+  Status Commit() override {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? Status::kOk : Fail();
+  }
+  std::string Failure() const override { return failure_; }
+
+ private:
+  Status Fail() {
+    failure_ = "cannot write " + path_ + ": " + std::strerror(errno);
+    return Status::kFailed;
+  }
+  std::string path_;
+  int fd_;
+  std::string failure_;
+};
+
+}  // namespace
+
+std::unique_ptr<Output> OpenFileOutput(const std::string& path, std::string& reason) {
+  auto fail = [&](const std::string& why) {
+    reason = "cannot write " + path + ": " + why;
+    return nullptr;
+  };
+  // What the name stands for decides how it is written. stat follows /dev/fd/N to what the
+  // descriptor holds, which has no name of its own to rename over.
+  struct stat st;
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return fail(std::strerror(EISDIR));
+  const bool descriptor = path.rfind("/dev/fd/", 0) == 0 || path.rfind("/proc/self/fd/", 0) == 0 ||
+                          path == "/dev/stdout" || path == "/dev/stderr";
+  if (exists && (!S_ISREG(st.st_mode) || descriptor)) {
+    // As `cat > name` would.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return fail(std::strerror(errno));
+    return std::make_unique<DirectOutput>(path, fd);
+  }
+  // A new name or a plain file: a temporary file beside the file a link leads to, renamed over
+  // it when everything is written.
+  const std::string target = FollowLinks(path);
+  const std::string folder = Dirname(target);
+  const std::string base = target.substr(target.rfind('/') == std::string::npos
+                                             ? 0
+                                             : target.rfind('/') + 1);
+  const long name_max = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  std::string temp = target + ".tmp-XXXXXX";
+  if (name_max > 0 && base.size() + 11 > static_cast<std::size_t>(name_max)) {
+    temp = (folder == "/" ? std::string() : folder) + "/.quillora-XXXXXX";  // a shorter name
+  }
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return fail(std::strerror(errno));
+  if (exists) {
+    // The file keeps its permission bits (and, where allowed, its owner).
+    ::fchmod(fd, st.st_mode & 07777);
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+      // Not ours to give away: the file becomes the writer's, as with any editor's save.
+    }
+  } else {
+    // mkstemp makes the file private; give it the mode a plain new file would get.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+  }
+  return std::make_unique<FileOutput>(target, temp, fd);
 }
 
 }  // namespace quillora::cli

@@ -42,6 +42,13 @@ bool WriteAll(HANDLE handle, std::string_view bytes) {
   return true;
 }
 
+// A pipe whose reader has closed its end: Windows says ERROR_BROKEN_PIPE or ERROR_NO_DATA,
+// Wine also ERROR_PIPE_NOT_CONNECTED.
+bool ReaderWentAway(DWORD error) {
+  return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA ||
+         error == ERROR_PIPE_NOT_CONNECTED;
+}
+
 bool IsConsole(HANDLE handle) {
   DWORD mode = 0;
   return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode);
@@ -74,7 +81,7 @@ class StandardOutput : public Output {
     const bool ok = console_ ? WriteConsoleText(handle_, bytes, gbk) : WriteAll(handle_, bytes);
     if (ok) return Status::kOk;
     const DWORD error = GetLastError();
-    if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA) return Status::kClosed;
+    if (ReaderWentAway(error)) return Status::kClosed;
     failure_ = "cannot write to standard output: " + SystemMessage(error);
     return Status::kFailed;
   }
@@ -96,10 +103,45 @@ bool MarkForDeletion(HANDLE handle, bool marked) {
   return SetFileInformationByHandle(handle, FileDispositionInfo, &info, sizeof info) != 0;
 }
 
+// Writes straight into what is not a file on disk: NUL, CON, a pipe, a serial port.
+class DirectOutput : public Output {
+ public:
+  DirectOutput(std::string path, HANDLE handle) : path_(std::move(path)), handle_(handle) {}
+  ~DirectOutput() override {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  Status Write(std::string_view bytes, bool) override {
+    if (WriteAll(handle_, bytes)) return Status::kOk;
+    const DWORD error = GetLastError();
+    if (ReaderWentAway(error)) return Status::kClosed;
+    failure_ = "cannot write " + path_ + ": " + SystemMessage(error);
+    return Status::kFailed;
+  }
+  Status Commit() override {
+    const HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    if (CloseHandle(handle)) return Status::kOk;
+    failure_ = "cannot write " + path_ + ": " + SystemMessage(GetLastError());
+    return Status::kFailed;
+  }
+  std::string Failure() const override { return failure_; }
+
+ private:
+  std::string path_;
+  HANDLE handle_;
+  std::string failure_;
+};
+
 class FileOutput : public Output {
  public:
-  FileOutput(std::string path, std::wstring temp, HANDLE handle)
-      : path_(std::move(path)), temp_(std::move(temp)), handle_(handle) {}
+  // `attributes`: those of the file replaced, given back to the new one.
+  FileOutput(std::string path, std::wstring target, std::wstring temp, HANDLE handle,
+             DWORD attributes)
+      : path_(std::move(path)),
+        target_(std::move(target)),
+        temp_(std::move(temp)),
+        handle_(handle),
+        attributes_(attributes) {}
   ~FileOutput() override {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
     if (!committed_) DeleteFileW(temp_.c_str());
@@ -115,11 +157,12 @@ class FileOutput : public Output {
       return Fail();
     }
     if (!CloseHandle(handle)) return Fail();
-    if (!MoveFileExW(temp_.c_str(), WideFromUtf8(path_).c_str(),
+    if (!MoveFileExW(temp_.c_str(), target_.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return Fail();
     }
     committed_ = true;
+    if (attributes_ != 0) SetFileAttributesW(target_.c_str(), attributes_);
     return Status::kOk;
   }
   std::string Failure() const override { return failure_; }
@@ -130,8 +173,9 @@ class FileOutput : public Output {
     return Status::kFailed;
   }
   std::string path_;
-  std::wstring temp_;
+  std::wstring target_, temp_;
   HANDLE handle_;
+  DWORD attributes_;
   bool committed_ = false;
   std::string failure_;
 };
@@ -197,21 +241,63 @@ void WriteError(std::string_view utf8) {
 std::unique_ptr<Output> OpenStandardOutput() { return std::make_unique<StandardOutput>(); }
 
 std::unique_ptr<Output> OpenFileOutput(const std::string& path, std::string& reason) {
-  std::uint64_t tag = 0;
-  SystemRandom(tag);
-  const std::wstring temp = WideFromUtf8(path) + L".tmp-" +
-                            std::to_wstring(GetCurrentProcessId()) + L"-" +
-                            std::to_wstring(tag & 0xFFFFFFu);
-  const HANDLE handle = CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    reason = "cannot write " + path + ": " + SystemMessage(GetLastError());
+  auto fail = [&](DWORD error) {
+    reason = "cannot write " + path + ": " + SystemMessage(error);
+    return nullptr;
+  };
+  std::wstring target = WideFromUtf8(path);
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    reason = "cannot write " + path + ": it is a folder";
     return nullptr;
   }
+  // What stands behind the name: a file on disk is replaced through a temporary file; NUL,
+  // CON, a pipe or a port is written to as it is.
+  DWORD kept = 0;
+  const HANDLE existing = CreateFileW(target.c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (existing != INVALID_HANDLE_VALUE) {
+    if (GetFileType(existing) != FILE_TYPE_DISK) {
+      return std::make_unique<DirectOutput>(path, existing);
+    }
+    // A symbolic link is followed: its target gets the new content.
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      std::wstring final_path(32768, L'\0');
+      const DWORD n = GetFinalPathNameByHandleW(existing, final_path.data(),
+                                                static_cast<DWORD>(final_path.size()), 0);
+      if (n > 0 && n < final_path.size()) {
+        final_path.resize(n);
+        target = final_path;
+      }
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandle(existing, &info)) {
+      kept = info.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                      FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    }
+    CloseHandle(existing);
+  } else {
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND) return fail(error);
+  }
+  std::uint64_t tag = 0;
+  SystemRandom(tag);
+  const std::wstring suffix = L".tmp-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(tag & 0xFFFFFFu);
+  const std::size_t slash = target.find_last_of(L"\\/");
+  const std::size_t base = slash == std::wstring::npos ? 0 : slash + 1;
+  std::wstring temp = target + suffix;
+  if (target.size() - base + suffix.size() > 255) {
+    temp = target.substr(0, base) + L"~quillora" + suffix;  // a shorter name in the folder
+  }
+  const HANDLE handle = CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return fail(GetLastError());
   // Where the file system cannot mark it, the destructor still removes it on every failure
   // that the program sees.
   MarkForDeletion(handle, true);
-  return std::make_unique<FileOutput>(path, temp, handle);
+  return std::make_unique<FileOutput>(path, target, temp, handle, kept);
 }
 
 }  // namespace quillora::cli

@@ -1,11 +1,14 @@
-// What three phrase lists can make: their distinct phrases, the distinct headline texts, and
-// picking headlines without repeats.
+// What three phrase lists can make: their distinct phrases, the distinct headline texts, the
+// repeats to expect, and picking headlines without repeats.
 //
-// A headline is prefix "," connector "," suffix. Lines that repeat in a list count once. When
-// no phrase holds a comma, every triple of distinct phrases makes its own text. Phrases with
-// commas can make one text from several triples ("a,b" + "c" and "a" + "b,c"); of those
-// triples only the canonical one (the shortest prefix, then the shortest connector) counts.
-// Canonical triples that hold a comma phrase are found by walking them, and only them.
+// A headline is prefix "," connector "," suffix. Lines that repeat in a list count once. A text
+// can come from several triples of phrases only when a comma sits where the cut between two
+// parts could move: inside a prefix whose part before that comma is a prefix too, or a prefix
+// that begins another prefix followed by a comma, and the same for connectors. Triples whose
+// prefix and connector are free of both ("plain" below) each make their own text and are
+// counted in closed form, whatever their suffix holds. Only the triples with a prefix or a
+// connector that could move are walked, within a bound on the work; of the triples that make
+// one text, the canonical one (the shortest prefix, then the shortest connector) counts.
 #pragma once
 
 #include <cstddef>
@@ -34,61 +37,114 @@ struct ListFigures {
   std::size_t repeated_lines = 0;  // lines equal to an earlier line
 };
 
+// The distinct headlines, counted or bounded.
+struct SpaceSurvey {
+  // Exact, when the walk fitted in its bound and the count is below 2^63.
+  std::optional<std::uint64_t> distinct;
+  // Bounds that always hold (equal to `distinct` when it is known); at_most saturates at 2^63.
+  std::uint64_t at_least = 0, at_most = 0;
+  // Expected repeated headlines in a batch picked line by line (the batch size asked for);
+  // nothing when the walk did not fit in its bound.
+  std::optional<double> expected_repeats;
+};
+
 class HeadlineSpace {
  public:
-  // The lists must outlive the space. An empty list takes part as one empty phrase, as in the
-  // window.
+  // The lists must outlive the space. An empty list takes part as one empty phrase (line 0),
+  // as in the window. `work_limit` bounds the walk over triples that could coincide, in units
+  // of about one byte hashed or one table look-up.
   HeadlineSpace(const std::vector<std::string>& prefixes,
                 const std::vector<std::string>& connectors,
-                const std::vector<std::string>& suffixes);
+                const std::vector<std::string>& suffixes,
+                std::uint64_t work_limit = kWorkLimit);
 
   static ListFigures Figures(const std::vector<std::string>& lines);
 
-  // The number of distinct headline texts; nothing when it passes 2^63 or when counting would
-  // mean walking more than `walk_limit` triples that hold a comma phrase.
-  std::optional<std::uint64_t> DistinctHeadlines(std::uint64_t walk_limit = kWalkLimit) const;
+  // The distinct headlines; the expected repeats in a batch of `batch` (picked line by line
+  // uniformly) when `batch` is given. One walk over the triples that could coincide.
+  SpaceSurvey Survey(std::optional<std::uint64_t> batch = std::nullopt) const;
+  std::optional<std::uint64_t> DistinctHeadlines() const { return Survey().distinct; }
+  std::optional<double> ExpectedRepeats(std::uint64_t batch) const {
+    return Survey(batch).expected_repeats;
+  }
 
-  // Expected number of repeated headlines (count minus the expected number of distinct ones) in
-  // a batch of `count` picked line by line uniformly; nothing when the distinct headlines
-  // cannot be counted.
-  std::optional<double> ExpectedRepeats(std::uint64_t count,
-                                        std::uint64_t walk_limit = kWalkLimit) const;
+  enum class PickEnd {
+    kCount,         // `count` headlines were handed over
+    kAllThereAre,   // fewer exist: every one of them was handed over
+    kGaveUp,        // the texts coincide too often to find more within the work bound
+  };
+  struct PickResult {
+    PickEnd end = PickEnd::kCount;
+    std::uint64_t emitted = 0;
+    std::optional<std::uint64_t> distinct;  // when counted
+  };
+  // Picks min(count, distinct) distinct headline texts, each ordered set equally likely, and
+  // hands each to `emit` as soon as it is drawn. Memory: at most kBytesPerPick for each
+  // headline handed over (a table of the ones drawn, or of all texts when most are asked for),
+  // beside what the lists take.
+  PickResult PickDistinct(std::uint64_t count, Pcg32& rng,
+                          const std::function<void(const LineTriple&)>& emit) const;
 
-  // Picks min(count, distinct) distinct headline texts, each set equally likely and in
-  // random order, and hands each to `emit` as it is known. Returns the number of distinct
-  // headlines, or nothing when there are too many to count (it then picks `count` by
-  // drawing and skipping repeats, which is only reached when they are far more than asked).
-  std::optional<std::uint64_t> PickDistinct(std::uint64_t count, Pcg32& rng,
-                                            const std::function<void(const LineTriple&)>& emit,
-                                            std::uint64_t walk_limit = kWalkLimit) const;
-
-  // Whether a triple of distinct-phrase indices is the canonical one of its text.
-  bool IsCanonical(std::uint32_t p, std::uint32_t c, std::uint32_t s) const;
-
-  static constexpr std::uint64_t kWalkLimit = std::uint64_t{1} << 28;
+  static constexpr std::uint64_t kWorkLimit = std::uint64_t{1} << 28;
+  static constexpr int kBytesPerPick = 48;
 
  private:
-  struct Distinct {
-    const std::vector<std::string>* lines = nullptr;
-    std::vector<std::uint32_t> first_line;   // distinct phrase -> its first line
-    std::vector<std::uint32_t> multiplicity;  // distinct phrase -> lines that hold it
-    std::vector<std::uint32_t> plain;         // distinct phrases without a comma
-    std::vector<std::uint32_t> with_comma;    // distinct phrases with a comma
-    std::unordered_map<std::string_view, std::uint32_t> index;  // text -> distinct phrase
-    std::size_t line_count = 0;  // lines (at least 1: an empty list is one empty phrase)
-    std::string_view Text(std::uint32_t d) const;
-    std::size_t Size() const { return first_line.size(); }
+  struct Key {
+    std::string_view text;
+    std::uint64_t hash;
   };
-  static Distinct MakeDistinct(const std::vector<std::string>& lines);
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const;
+  };
+  struct KeyEqual {
+    bool operator()(const Key& a, const Key& b) const {
+      return a.hash == b.hash && a.text == b.text;
+    }
+  };
+  struct Distinct {
+    std::vector<std::string_view> text;        // distinct phrase -> its text
+    std::vector<std::uint64_t> hash;           // distinct phrase -> the hash of its text
+    // Its commas: comma_pos[comma_first[d] .. comma_first[d + 1]) are their places in the
+    // phrase, comma_hash[...] the hashes of the text before them.
+    std::vector<std::uint32_t> comma_first, comma_pos;
+    std::vector<std::uint64_t> comma_hash;
+    std::vector<std::uint32_t> first_line;     // distinct phrase -> its first line
+    std::vector<std::uint32_t> multiplicity;   // distinct phrase -> lines that hold it
+    std::vector<bool> movable;                 // a cut could move through one of its commas
+    std::vector<std::uint32_t> fixed, moving;  // distinct phrases by `movable`
+    std::unordered_map<Key, std::uint32_t, KeyHash, KeyEqual> index;
+    std::unordered_map<std::uint64_t, std::uint32_t> by_hash;  // hash -> distinct phrase
+    bool hash_clash = false;  // two phrases share a hash: look up by text
+    std::size_t line_count = 0;  // lines (at least 1: an empty list is one empty phrase)
+    std::size_t longest = 0;
+    std::uint32_t Size() const { return static_cast<std::uint32_t>(text.size()); }
+  };
+  class Cutter;
+  struct WalkCost;
 
-  // Triples of distinct phrases holding a comma phrase, in a fixed order.
-  std::optional<std::uint64_t> CommaTriples() const;
-  void WalkCommaTriples(const std::function<void(std::uint32_t, std::uint32_t, std::uint32_t)>&
-                            visit) const;
-  std::uint64_t PlainTriples(bool* overflow) const;
+  static Distinct MakeDistinct(const std::vector<std::string>& lines);
+  static void MarkMovable(Distinct& d);
+
+  // Calls pair(c, s, weight) for each canonical (connector, suffix) with a moving connector
+  // (the texts with any fixed prefix), and triple(p, c, s, weight) for each canonical triple
+  // with a moving prefix. The weight is the line triples that make the text, per prefix line
+  // for pairs; worked out only when `weights`. False when the work bound was reached first.
+  bool WalkMoving(bool weights,
+                  const std::function<void(std::uint32_t, std::uint32_t, double)>& pair,
+                  const std::function<void(std::uint32_t, std::uint32_t, std::uint32_t, double)>&
+                      triple) const;
+  bool IsCanonical(std::uint32_t p, std::uint32_t c, std::uint32_t s, Cutter& cutter,
+                   std::uint64_t& work) const;
+  // Triple of distinct phrases -> its number in the whole space, and back.
+  std::uint64_t Rank(std::uint32_t p, std::uint32_t c, std::uint32_t s) const;
+  static void Unrank(std::uint64_t rank, std::uint64_t n_c, std::uint64_t n_s,
+                     std::uint64_t& p, std::uint64_t& c, std::uint64_t& s);
   LineTriple Lines(std::uint32_t p, std::uint32_t c, std::uint32_t s) const;
 
   Distinct p_, c_, s_;
+  std::uint64_t work_limit_;
+  bool triples_fit_ = false;  // every triple has a Rank below 2^63
+  std::uint64_t triples_ = 0;
 };
 
 }  // namespace quillora

@@ -41,6 +41,22 @@ std::string EscapeJson(std::string_view phrase) {
   return out;
 }
 
+// In the text format every headline is one line: a line break inside a phrase (CR LF, LF or
+// CR) stands as one space.
+std::string OneLine(std::string_view phrase) {
+  std::string out;
+  out.reserve(phrase.size());
+  for (std::size_t i = 0; i < phrase.size(); ++i) {
+    if (phrase[i] == '\r' || phrase[i] == '\n') {
+      if (phrase[i] == '\r' && i + 1 < phrase.size() && phrase[i + 1] == '\n') ++i;
+      out += ' ';
+    } else {
+      out += phrase[i];
+    }
+  }
+  return out;
+}
+
 // prefix "," connector "," suffix: the headline as the window joins it.
 void AppendJoined(std::string& out, std::string_view prefix, std::string_view connector,
                   std::string_view suffix) {
@@ -59,7 +75,7 @@ std::string EscapePhrase(std::string_view phrase, OutputFormat format) {
     case OutputFormat::kJsonl: return EscapeJson(phrase);
     case OutputFormat::kText: break;
   }
-  return std::string(phrase);
+  return OneLine(phrase);
 }
 
 std::string OutputHeader(OutputFormat format, std::string_view line_end) {

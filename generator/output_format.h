@@ -12,7 +12,8 @@ namespace quillora {
 
 enum class OutputFormat { kText, kCsv, kJsonl };
 
-// A phrase as it stands in a field of the format: unchanged for text, quoted when it must be
+// A phrase as it stands in a field of the format: for text unchanged but for a line break
+// (CR LF, LF or CR), which becomes one space, quoted when it must be
 // for CSV, the inside of a JSON string (without the quotes) for JSON Lines.
 std::string EscapePhrase(std::string_view phrase, OutputFormat format);
 

@@ -1,4 +1,4 @@
-// PCG32 (O'Neill's PCG-XSH-RR with 64-bit state and a selectable stream) and unbiased bounded
+// PCG32 (PCG-XSH-RR with 64-bit state and a selectable stream) and unbiased bounded
 // draws: the command line tool's own generator, so that a seed gives the same headlines with
 // every compiler and standard library.
 #pragma once
@@ -27,7 +27,7 @@ class Pcg32 {
     return (xorshifted >> rot) | (xorshifted << ((32u - rot) & 31u));
   }
 
-  // A number in [0, bound), every value equally likely; bound >= 1. Lemire's multiply-and-shift
+  // A number in [0, bound), every value equally likely; bound >= 1. The multiply-and-shift draw
   // with the rejection that removes its bias.
   std::uint32_t Below(std::uint32_t bound) {
     std::uint64_t m = std::uint64_t{Next()} * bound;

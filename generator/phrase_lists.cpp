@@ -22,7 +22,52 @@ std::size_t LineOfOffset(std::string_view text, std::size_t offset) {
   return line;
 }
 
+// Whether a text holds a character from U+0800 up: Chinese in UTF-8 always does.
+bool HasWideCharacter(std::string_view utf8) {
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const text::CodePoint cp = text::DecodeUtf8At(utf8, pos);
+    if (cp.value >= 0x800) return true;
+    pos += cp.length;
+  }
+  return false;
+}
+
 }  // namespace
+
+std::optional<std::size_t> FindPrivateUse(std::string_view utf8) {
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const text::CodePoint cp = text::DecodeUtf8At(utf8, pos);
+    if (cp.value >= 0xE000 && cp.value <= 0xF8FF) return pos;
+    pos += cp.length;
+  }
+  return std::nullopt;
+}
+
+bool GbkToUtf8Strict(std::string_view gbk, std::string& utf8, std::size_t* bad_offset) {
+  if (!text::GbkToUtf8(gbk, utf8, bad_offset)) return false;
+  const std::optional<std::size_t> pua = FindPrivateUse(utf8);
+  if (!pua) return true;
+  if (bad_offset) {
+    // Back to the GBK offset: convert the part before the character.
+    std::size_t gbk_pos = 0, utf8_pos = 0;
+    std::string piece;
+    while (gbk_pos < gbk.size() && utf8_pos < *pua) {
+      const std::size_t n = static_cast<unsigned char>(gbk[gbk_pos]) >= 0x81 ? 2 : 1;
+      text::GbkToUtf8(gbk.substr(gbk_pos, n), piece);
+      utf8_pos += piece.size();
+      gbk_pos += n;
+    }
+    *bad_offset = gbk_pos;
+  }
+  return false;
+}
+
+bool AutoReadsAsUtf8(std::string_view bytes) {
+  if (!text::IsValidUtf8(bytes)) return false;
+  if (HasWideCharacter(bytes)) return true;
+  std::string ignored;
+  return !GbkToUtf8Strict(bytes, ignored, nullptr);
+}
 
 std::vector<std::string_view> CutListFileLines(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -44,7 +89,7 @@ std::optional<PhraseList> DecodeListFile(std::string_view bytes, InputEncoding e
   // CR and LF never occur inside a GBK or UTF-8 character, so the text converts as a whole
   // and is cut afterwards.
   bool as_utf8 = encoding == InputEncoding::kUtf8 ||
-                 (encoding == InputEncoding::kAuto && (had_bom || text::IsValidUtf8(bytes)));
+                 (encoding == InputEncoding::kAuto && (had_bom || AutoReadsAsUtf8(bytes)));
   if (as_utf8) {
     if (!text::IsValidUtf8(bytes)) {
       std::size_t pos = 0;
@@ -59,7 +104,7 @@ std::optional<PhraseList> DecodeListFile(std::string_view bytes, InputEncoding e
     utf8.assign(bytes);
   } else {
     std::size_t bad = 0;
-    if (!text::GbkToUtf8(bytes, utf8, &bad)) {
+    if (!GbkToUtf8Strict(bytes, utf8, &bad)) {
       error = origin + ", line " + std::to_string(LineOfOffset(bytes, bad)) + ": not valid GBK";
       return std::nullopt;
     }
@@ -75,7 +120,9 @@ std::optional<PhraseList> DecodeWindowList(std::string_view gbk_text, const std:
   // Cut first, as the window does: its cutting steps over GBK characters.
   for (std::string_view line : SplitLines(gbk_text)) {
     std::string utf8;
-    if (!text::WindowTextToUtf8(line, utf8)) {
+    // The window's own form (four-byte characters too); user-defined codes are refused here
+    // as in list files, so that Linux and Windows read a settings file alike.
+    if (!text::WindowTextToUtf8(line, utf8) || FindPrivateUse(utf8)) {
       error = origin + ", line " + std::to_string(list.lines.size() + 1) + ": not valid GBK";
       return std::nullopt;
     }
@@ -91,7 +138,12 @@ SettingsLists ReadSettingsLists(std::string_view ini_bytes) {
     if (!value || value->empty()) return std::nullopt;
     return UnescapeBoxText(*value);
   };
-  return {read(names::kPrefixList), read(names::kConnectorList), read(names::kSuffixList)};
+  SettingsLists lists{read(names::kPrefixList), read(names::kConnectorList),
+                      read(names::kSuffixList), false};
+  for (const char* key : {names::kPrefixList, names::kConnectorList, names::kSuffixList}) {
+    if (doc.Get(kSettingsSection, key)) lists.has_any_key = true;
+  }
+  return lists;
 }
 
 }  // namespace quillora

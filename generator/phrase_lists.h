@@ -22,9 +22,22 @@ struct PhraseList {
 // has no line and a final line break adds no empty line.
 std::vector<std::string_view> CutListFileLines(std::string_view text);
 
-// A list file's bytes as a list: a UTF-8 byte-order mark is dropped; `kAuto` reads the file as
-// UTF-8 when it has the mark or is valid UTF-8, else as GBK. Nothing and a message (naming the
-// line) when the bytes are not valid in the encoding.
+// Where the first private-use character (U+E000..U+F8FF) is. GBK's user-defined codes are
+// such characters with one converter and are refused by another: they are refused everywhere,
+// so that the same lists give the same headlines on every system.
+std::optional<std::size_t> FindPrivateUse(std::string_view utf8);
+
+// GBK to UTF-8, refusing GBK's user-defined codes as well as bytes that are no GBK.
+bool GbkToUtf8Strict(std::string_view gbk, std::string& utf8, std::size_t* bad_offset);
+
+// How `kAuto` tells the two apart: UTF-8 when the bytes are valid UTF-8 and hold a character
+// from U+0800 up (Chinese always does), or are valid UTF-8 but no valid GBK; else GBK. Short
+// GBK texts such as "露营" happen to be valid UTF-8 of characters below U+0800.
+bool AutoReadsAsUtf8(std::string_view bytes);
+
+// A list file's bytes as a list: a UTF-8 byte-order mark is dropped and makes it UTF-8; else
+// `kAuto` decides as AutoReadsAsUtf8 says. Nothing and a message (naming the line) when the
+// bytes are not valid in the encoding.
 std::optional<PhraseList> DecodeListFile(std::string_view bytes, InputEncoding encoding,
                                          const std::string& origin, std::string& error);
 
@@ -37,6 +50,7 @@ std::optional<PhraseList> DecodeWindowList(std::string_view gbk_text, const std:
 // is missing or empty gives nothing, and the window would keep its built-in list then.
 struct SettingsLists {
   std::optional<std::string> prefixes, connectors, suffixes;
+  bool has_any_key = false;  // one of the three keys is there, empty or not
 };
 SettingsLists ReadSettingsLists(std::string_view ini_bytes);
 

@@ -13,6 +13,7 @@ import os
 import resource
 import shutil
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -25,6 +26,19 @@ CLI = None
 def run(*args, stdin=None, preexec=None, exe=None, cwd=None):
     return subprocess.run([exe or CLI, *args], capture_output=True, stdin=stdin,
                           preexec_fn=preexec, cwd=cwd, timeout=120)
+
+
+def bounded(test, args, seconds, **kwargs):
+    """A run that must end within `seconds`: a clear failure instead of a hang."""
+    try:
+        return subprocess.run([CLI, *args], capture_output=True, timeout=seconds, **kwargs)
+    except subprocess.TimeoutExpired:
+        test.fail("quillora-cli %s did not end within %d s" % (" ".join(args)[:120], seconds))
+
+
+def is_sanitized(path):
+    with open(path, "rb") as f:
+        return b"__asan_init" in f.read()
 
 
 def gbk_settings_file(path, prefixes, connectors, suffixes):
@@ -66,6 +80,7 @@ class Cli(unittest.TestCase):
             (["--count"], "--count"),
             (["--seed", "4294967296"], "--seed"),
             (["--seed", "seven"], "--seed"),
+            (["--seed", ""], "--seed"),  # an unset variable in a script
             (["--format", "xml"], "--format"),
             (["--encoding", "latin1"], "--encoding"),
             (["--input-encoding", "ucs2"], "--input-encoding"),
@@ -166,6 +181,174 @@ class Cli(unittest.TestCase):
         # UTF-8 output keeps it whole.
         self.assertIn("看😀这里", "\n".join(self.lines(run("--prefixes", prefixes, "-n", "50",
                                                             "--seed", "1"))))
+
+
+    # ---- -o targets ------------------------------------------------------------------------
+
+    def test_output_to_what_is_not_a_plain_file(self):
+        # A FIFO stays a FIFO and its reader gets everything.
+        fifo = os.path.join(self.dir, "fifo")
+        os.mkfifo(fifo)
+        read = os.path.join(self.dir, "read.txt")
+        with open(read, "wb") as sink:
+            reader = subprocess.Popen(["cat", fifo], stdout=sink)
+            try:
+                r = bounded(self, ["-n", "50000", "--seed", "1", "-o", fifo], 60)
+                self.assertEqual(reader.wait(timeout=60), 0)
+            finally:
+                if reader.poll() is None:
+                    reader.kill()
+                    reader.wait()
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(read, "rb") as f:
+            self.assertEqual(f.read(), run("-n", "50000", "--seed", "1").stdout)
+        os.remove(read)
+        self.assertTrue(stat.S_ISFIFO(os.stat(fifo).st_mode))
+        # /dev/fd/N writes into the descriptor, as `-o >(gzip > x.gz)` needs.
+        rd, wr = os.pipe()
+        r = subprocess.run([CLI, "-n", "7", "-o", "/dev/fd/%d" % wr], capture_output=True,
+                           pass_fds=(wr,), timeout=60)
+        os.close(wr)
+        with os.fdopen(rd, "rb") as pipe:
+            self.assertEqual(len(pipe.read().splitlines()), 7)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        # A symbolic link is followed; the file it leads to keeps its mode.
+        real = self.file("real.txt", "old\n")
+        os.chmod(real, 0o600)
+        link = os.path.join(self.dir, "link.txt")
+        os.symlink("real.txt", link)
+        self.assertEqual(run("-n", "3", "-o", link).returncode, 0)
+        self.assertTrue(os.path.islink(link))
+        self.assertEqual(stat.S_IMODE(os.stat(real).st_mode), 0o600)
+        with open(real) as f:
+            self.assertEqual(len(f.read().splitlines()), 3)
+        dangling = os.path.join(self.dir, "dangling")
+        os.symlink("made.txt", dangling)
+        self.assertEqual(run("-n", "2", "-o", dangling).returncode, 0)
+        self.assertTrue(os.path.islink(dangling))
+        with open(os.path.join(self.dir, "made.txt")) as f:
+            self.assertEqual(len(f.read().splitlines()), 2)
+        # A name with no room for the temporary suffix.
+        long_name = os.path.join(self.dir, "x" * 250)
+        r = run("-n", "4", "-o", long_name)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(long_name) as f:
+            self.assertEqual(len(f.read().splitlines()), 4)
+        self.assertEqual(sorted(os.listdir(self.dir)),
+                         sorted(["fifo", "real.txt", "link.txt", "dangling", "made.txt", "x" * 250]))
+
+    def test_output_to_a_folder_fails_before_any_headline(self):
+        folder = os.path.join(self.dir, "folder")
+        os.mkdir(folder)
+        r = bounded(self, ["-n", "2147483647", "-o", folder], 30)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("Is a directory", r.stderr.decode())
+        self.assertEqual(os.listdir(self.dir), ["folder"])
+        self.assertEqual(os.listdir(folder), [])
+
+    # ---- time and memory -------------------------------------------------------------------
+
+    def test_comma_lists_end_in_bounded_time(self):
+        # Lists that once took minutes (640 lines "p短语N,补充N") or hours ("a", "a,a", ...):
+        # exact where the commas cannot move a cut, an honest answer where the walk is too long.
+        words = self.file("w.txt", "\n".join("p短语%d,补充%d" % (i, i) for i in range(640)))
+        a = self.file("a.txt", "\n".join(",".join(["a"] * (i + 1)) for i in range(650)))
+        words_lists = ["--prefixes", words, "--connectors", words, "--suffixes", words]
+        a_lists = ["--prefixes", a, "--connectors", a, "--suffixes", a]
+        r = bounded(self, words_lists + ["--stats"], 60)
+        self.assertIn("distinct headlines: %d" % 640 ** 3, r.stdout.decode())
+        r = bounded(self, words_lists + ["--unique", "-n", "1000"], 60)
+        self.assertEqual(len(set(self.lines(r))), 1000)
+        r = bounded(self, a_lists + ["--stats"], 60)
+        report = r.stdout.decode()
+        self.assertEqual(r.returncode, 0)
+        self.assertRegex(report, r"distinct headlines: from \d+ to %d \(" % 650 ** 3)
+        self.assertIn("without --unique: not worked out", report)
+        if is_sanitized(CLI):
+            return  # the same bounded work, but slower by more than the bound allows for
+        r = bounded(self, a_lists + ["--unique", "-n", "1000", "-o", os.path.join(self.dir, "o")],
+                    120)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("within the time bound", r.stderr.decode())
+        self.assertNotIn("o", os.listdir(self.dir))
+
+    def _plain_lists(self, size):
+        path = self.file("big.txt", "\n".join("w%d" % i for i in range(size)))
+        return ["--prefixes", path, "--connectors", path, "--suffixes", path]
+
+    def test_unique_streams_as_it_draws(self):
+        # 10^9 distinct headlines and 10^8 asked for: the first lines come at once, and a reader
+        # that stops early ends the run quietly.
+        p = subprocess.Popen([CLI, *self._plain_lists(1000), "--unique", "-n", "100000000"],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            first = [p.stdout.readline() for _ in range(3)]
+            p.stdout.close()
+            self.assertEqual(p.wait(timeout=60), 0)
+        finally:
+            p.kill() if p.poll() is None else None
+        self.assertTrue(all(line.startswith(b"w") for line in first), first)
+        self.assertEqual(p.stderr.read(), b"")
+        p.stderr.close()
+
+    def test_unique_out_of_memory_is_an_error_that_leaves_no_file(self):
+        if is_sanitized(CLI):
+            self.skipTest("a sanitized build cannot run under an address-space limit")
+        out = os.path.join(self.dir, "out.txt")
+
+        def small_memory():
+            resource.setrlimit(resource.RLIMIT_AS, (300 << 20, 300 << 20))
+
+        r = bounded(self, [*self._plain_lists(1000), "--unique", "-n", "100000000", "-o", out],
+                    120, preexec_fn=small_memory)
+        self.assertEqual(r.returncode, 1, r.stderr)
+        self.assertIn("out of memory", r.stderr.decode())
+        self.assertEqual(os.listdir(self.dir), ["big.txt"])
+
+    # ---- input -----------------------------------------------------------------------------
+
+    def test_line_break_inside_a_phrase(self):
+        config = os.path.join(self.dir, "settings.ini")
+        with open(config, "wb") as f:
+            f.write("[编辑框]\r\n编辑框_前缀=甲><lf><乙\r\n编辑框_衔接=丙><cr><丁\r\n编辑框_后缀=戊\r\n"
+                    .encode("gbk"))
+        common = ["--config", config, "-n", "5", "--seed", "1"]
+        text = run(*common).stdout.decode()
+        self.assertEqual(text.split("\n")[:5], ["甲 乙,丙 丁,戊"] * 5)
+        rows = list(csv.reader(io.StringIO(run(*common, "--format", "csv").stdout.decode(),
+                                           newline="")))
+        self.assertEqual(rows[1], ["甲\n乙", "丙\r丁", "戊"])
+        objects = [json.loads(line) for line in run(*common, "--format", "jsonl").stdout.splitlines()]
+        self.assertEqual(objects[0]["headline"], "甲\n乙,丙\r丁,戊")
+
+    def test_auto_input_encoding_reads_short_gbk(self):
+        # GBK "露营\n陆路" happens to be valid UTF-8 ("¶Ӫ", "½·"), of characters below U+0800.
+        gbk = self.file("gbk.txt", "露营\n陆路\n".encode("gbk"))
+        utf8 = self.file("utf8.txt", "露营\n陆路\n")
+        for path in (gbk, utf8):
+            with self.subTest(path=path):
+                got = {line.split(",")[0] for line in
+                       self.lines(run("--prefixes", path, "-n", "100", "--seed", "3"))}
+                self.assertEqual(got, {"露营", "陆路"})
+
+    def test_gbk_user_defined_code_is_refused(self):
+        p = self.file("p.txt", b"ok\n\xaa\xa1\n")
+        r = run("--prefixes", p, "--input-encoding", "gbk")
+        self.assertEqual(r.returncode, 1)
+        self.assertIn(p + ", line 2: not valid GBK", r.stderr.decode())
+
+    def test_config_file_without_lists(self):
+        cases = [("hello.ini", b"hello\n"),
+                 ("bom.ini", "\ufeff[编辑框]\n编辑框_前缀=甲\n".encode("utf-8")),
+                 ("other.ini", "[别的]\r\n编辑框_前缀=甲\r\n".encode("gbk"))]
+        for name, content in cases:
+            with self.subTest(name=name):
+                path = self.file(name, content)
+                r = run("--config", path)
+                self.assertEqual(r.returncode, 1)
+                self.assertIn(path, r.stderr.decode())
+                self.assertIn("[编辑框]", r.stderr.decode())
+                self.assertEqual(r.stdout, b"")
 
     # ---- lists -----------------------------------------------------------------------------
 

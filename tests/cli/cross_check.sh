@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the Windows build of quillora-cli under Wine, mostly against the Linux build.
 #
-#   cross_check.sh seed_across_builds|gbk_converters_agree|console_output|killed_output
+#   cross_check.sh seed_across_builds|gbk_converters_agree|console_output|killed_output|
+#                  pipes_and_targets
 #                  <linux bin dir> <windows bin dir>
 #
 # seed_across_builds: the same options with --seed give the same bytes on both, except that
@@ -9,6 +10,7 @@
 # 936 make the same of every GBK character, both ways. console_output: on a console whose code
 # page holds no Chinese, the Windows build still shows the Linux build's headlines.
 # killed_output: a run killed while it writes -o FILE leaves neither FILE nor its temporary file.
+# pipes_and_targets: a reader that stops early, -o NUL, -o a folder, a GBK user-defined code.
 set -euo pipefail
 
 check=${1:?}
@@ -159,8 +161,64 @@ PY
     fi
     echo "killed while writing $temp: nothing left"
     ;;
+  pipes_and_targets)
+    # A reader that stops early ends the run with exit 0 and no message, as on Linux; -o NUL
+    # writes to the device; a folder is refused at once; a GBK user-defined code is refused
+    # with the file and the line, as on Linux.
+    status=0
+    # Straight under wine: wine-run.sh collects the output in a file, which never closes.
+    set +e
+    WINEPREFIX="$(dirname "$windows_bin")/wineprefix" WINEDEBUG=-all \
+      wine "$windows_bin/quillora-cli.exe" -n 1000000 2>stderr.txt | head -3 >head.txt
+    code=${PIPESTATUS[0]}
+    set -e
+    if [ "$code" = 0 ] && [ ! -s stderr.txt ] && [ "$(wc -l <head.txt)" = 3 ]; then
+      echo "a reader that stops after 3 lines: exit 0, silent"
+    else
+      echo "FAIL: a reader that stops early gave exit $code and: $(head -c 300 stderr.txt)"
+      status=1
+    fi
+    for target in NUL nul; do
+      if bash "$wine_run" "$windows_bin/quillora-cli.exe" -n 20000 -o "$target" >out.txt 2>&1; then
+        echo "-o $target: exit 0"
+      else
+        echo "FAIL -o $target: $(head -c 300 out.txt)"
+        status=1
+      fi
+    done
+    mkdir folder
+    set +e
+    timeout 120 bash "$wine_run" "$windows_bin/quillora-cli.exe" -n 2147483647 -o folder >out.txt 2>&1
+    code=$?
+    set -e
+    if [ "$code" = 1 ] && grep -q folder out.txt && [ -z "$(ls folder)" ]; then
+      echo "-o folder: refused at once"
+    else
+      echo "FAIL -o folder: exit $code, $(head -c 300 out.txt)"
+      status=1
+    fi
+    printf 'ok\n\xaa\xa1\n' >user-defined.txt
+    for build in linux windows; do
+      set +e
+      if [ "$build" = linux ]; then
+        "$linux_bin/quillora-cli" --prefixes user-defined.txt --input-encoding gbk >out.txt 2>&1
+      else
+        bash "$wine_run" "$windows_bin/quillora-cli.exe" --prefixes user-defined.txt \
+          --input-encoding gbk >out.txt 2>&1
+      fi
+      code=$?
+      set -e
+      if [ "$code" = 1 ] && grep -q 'user-defined.txt, line 2: not valid GBK' out.txt; then
+        echo "$build: a GBK user-defined code is refused with its line"
+      else
+        echo "FAIL $build: a GBK user-defined code gave exit $code: $(head -c 300 out.txt)"
+        status=1
+      fi
+    done
+    exit "$status"
+    ;;
   *)
-    echo "usage: cross_check.sh seed_across_builds|gbk_converters_agree|console_output|killed_output <linux bin> <windows bin>" >&2
+    echo "usage: cross_check.sh seed_across_builds|gbk_converters_agree|console_output|killed_output|pipes_and_targets <linux bin> <windows bin>" >&2
     exit 2
     ;;
 esac
