@@ -329,6 +329,9 @@ def check_zip(path, stem, arch, shipped, version, license_text):
         fault(needed in text, f"{name}: README.txt does not mention {needed!r}")
     for exe in shipped:
         fault(exe.file in text, f"{name}: README.txt does not mention {exe.file}")
+    # What to do when SmartScreen stops an unsigned program: check the hash, then let it run.
+    for needed in ("Windows 已保护你的电脑", "SHA256SUMS", "更多信息", "仍要运行"):
+        fault(needed in text, f"{name}: README.txt does not mention {needed!r}")
     fault(members.get("LICENSE.txt", b"").replace(b"\r\n", b"\n").decode("utf-8", "replace")
           == license_text, f"{name}: LICENSE.txt is not the repository's LICENSE")
 
