@@ -12,7 +12,12 @@ packages=(
   wine wine64 xvfb xdotool x11-utils imagemagick
   locales fonts-wqy-microhei fonts-wine
   libcli11-dev
+  emscripten node-acorn chromium
 )
+# The page's tests run under Node with npm's packages. A fresh Debian 12 has neither; a Node
+# installed some other way (with its own npm) is used as it is.
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -43,5 +48,11 @@ if ! need_locale zh_CN.utf8 || ! need_locale en_US.utf8; then
     grep -q "^$l" /etc/locale.gen 2>/dev/null || echo "$l" | $SUDO tee -a /etc/locale.gen >/dev/null
   done
   $SUDO locale-gen >/dev/null
+fi
+# The page's test driver (package.json, pinned by package-lock.json) into node_modules/.
+cd "$(dirname "$0")/.."
+if [ ! -d node_modules/playwright-core ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+  echo "setup: npm ci"
+  npm ci --no-audit --no-fund --loglevel=error
 fi
 echo "setup: all packages present"

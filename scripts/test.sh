@@ -22,6 +22,13 @@ bash scripts/static-checks.sh
 echo "== fuzz"
 bash scripts/fuzz.sh
 
+# The page: quillora.html built with Emscripten, then driven in headless Chromium (its tests
+# compare it with the host's quillora-cli, built above).
+echo "== web"
+cmake --preset web >/dev/null
+cmake --build --preset web -j "$jobs"
+QUILLORA_CLI=build/host/bin/quillora-cli node --test tests/web/
+
 # The Windows build: quillora.exe, its unit tests under Wine and the end-to-end tests, which
 # start their own virtual X server and Wine prefix.
 echo "== windows"

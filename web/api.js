@@ -1,0 +1,70 @@
+// The engine for the page's script (and for Node): plain JavaScript values in and out.
+Module["engine"] = (function () {
+  function withStrings(texts, call) {
+    const pointers = texts.map((t) => {
+      const size = lengthBytesUTF8(t) + 1;
+      const p = _malloc(size);
+      stringToUTF8(t, p, size);
+      return p;
+    });
+    try {
+      return call(...pointers);
+    } finally {
+      pointers.forEach((p) => _free(p));
+    }
+  }
+
+  return {
+    // The built-in lists, lines separated by LF: [prefixes, connectors, suffixes].
+    defaultLists() {
+      return [0, 1, 2].map((i) => UTF8ToString(_q_default_list(i)));
+    },
+
+    // The count box's text read as the window reads it (0 to 100000).
+    count(text) {
+      return withStrings([text], (p) => _q_count(p));
+    },
+
+    // One batch: { count, distinct (a decimal string, or "" when too many to count),
+    // next(most) -> text of up to `most` headlines, each ended by LF, free() }.
+    batch({ prefixes, connectors, suffixes, event = "", unique = false, seed, count }) {
+      const handle = withStrings([prefixes, connectors, suffixes, event], (p, c, s, e) =>
+        _q_batch_new(p, c, s, e, unique ? 1 : 0, seed >>> 0, count >>> 0));
+      return {
+        count: _q_batch_count(handle) >>> 0,
+        distinct: UTF8ToString(_q_batch_distinct(handle)),
+        next(most) {
+          return UTF8ToString(_q_batch_next(handle, most >>> 0));
+        },
+        free() {
+          _q_batch_free(handle);
+        },
+      };
+    },
+
+    // A settings file's bytes: { prefixes, connectors, suffixes, count } (a missing key is
+    // undefined; lists have LF between lines), or { error: "encoding" | "no-lists" }.
+    readSettings(bytes) {
+      const p = _malloc(bytes.length + 1);
+      HEAPU8.set(bytes, p);
+      const status = _q_read_settings(p, bytes.length);
+      _free(p);
+      if (status === 1) return { error: "encoding" };
+      if (status === 2) return { error: "no-lists" };
+      const names = ["prefixes", "connectors", "suffixes", "count"];
+      const out = {};
+      names.forEach((name, i) => {
+        const v = _q_settings_value(i);
+        if (v) out[name] = UTF8ToString(v).replace(/\r\n/g, "\n");
+      });
+      return out;
+    },
+
+    // A settings file as the window writes it, as bytes.
+    writeSettings({ prefixes, connectors, suffixes, count }) {
+      const size = withStrings([prefixes, connectors, suffixes, count], (p, c, s, n) =>
+        _q_write_settings(p, c, s, n));
+      return HEAPU8.slice(_q_settings_bytes(), _q_settings_bytes() + size);
+    },
+  };
+})();

@@ -1,0 +1,51 @@
+#!/usr/bin/env python3
+"""Makes quillora.html: the page's template with its styles and its script (the engine, then
+the page's own script) written into it, and a Content-Security-Policy that allows exactly
+those two, by their SHA-256, and nothing from any address.
+
+usage: inline.py WEB_SOURCE_DIR ENGINE_JS OUTPUT_HTML VERSION
+"""
+import base64
+import hashlib
+import os
+import sys
+
+
+def digest(text):
+    return "'sha256-" + base64.b64encode(hashlib.sha256(text.encode("utf-8")).digest()).decode() + "'"
+
+
+def main():
+    source, engine_js, output, version = sys.argv[1:5]
+    read = lambda path: open(path, encoding="utf-8").read()
+    page = read(os.path.join(source, "page.html"))
+    style = "\n" + read(os.path.join(source, "page.css"))
+    script = "\n" + read(engine_js) + "\n" + read(os.path.join(source, "page.js"))
+    for name, text in (("style", style), ("script", script)):
+        if ("</" + name) in text.lower():
+            sys.exit(f"inline.py: the {name} holds '</{name}', which would end it early")
+    csp = "; ".join([
+        "default-src 'none'",
+        f"script-src {digest(script)} 'wasm-unsafe-eval'",
+        f"style-src {digest(style)}",
+        "img-src data: blob:",
+        "connect-src 'none'",
+        "base-uri 'none'",
+        "form-action 'none'",
+    ])
+    for mark, text in (("@CSP@", csp), ("@VERSION@", version)):
+        if page.count(mark) < 1:
+            sys.exit(f"inline.py: page.html lacks {mark}")
+        page = page.replace(mark, text)
+    # The styles and the script go in last, so that nothing in them is taken for a mark.
+    head, rest = page.split("@STYLE@")
+    middle, tail = rest.split("@SCRIPT@")
+    html = head + style + middle + script + tail
+    os.makedirs(os.path.dirname(output), exist_ok=True)
+    with open(output + ".tmp", "w", encoding="utf-8", newline="\n") as f:
+        f.write(html)
+    os.replace(output + ".tmp", output)
+
+
+if __name__ == "__main__":
+    main()
