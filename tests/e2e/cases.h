@@ -30,5 +30,6 @@ void BadCounts(const Args&);
 void BadPhraseBoxes(const Args&);
 
 void Shipped(const Args&);  // argument: the full path of a quillora.exe to start where it is
+void BoxesOf(const Args&);  // arguments: a quillora.exe to start where it is, a file to write
 
 }  // namespace e2e

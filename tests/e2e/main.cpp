@@ -34,6 +34,7 @@ const Case kCases[] = {
     {"bad_counts", e2e::BadCounts},
     {"bad_phrase_boxes", e2e::BadPhraseBoxes},
     {"shipped", e2e::Shipped},
+    {"boxes_of", e2e::BoxesOf},
 };
 
 void Usage() {
