@@ -1,5 +1,7 @@
 // The engine for the page's script (and for Node): plain JavaScript values in and out.
 Module["engine"] = (function () {
+  const utf8 = new TextDecoder("utf-8");
+
   function withStrings(texts, call) {
     const pointers = texts.map((t) => {
       const size = lengthBytesUTF8(t) + 1;
@@ -34,7 +36,8 @@ Module["engine"] = (function () {
         count: _q_batch_count(handle) >>> 0,
         distinct: UTF8ToString(_q_batch_distinct(handle)),
         next(most) {
-          return UTF8ToString(_q_batch_next(handle, most >>> 0));
+          const text = _q_batch_next(handle, most >>> 0);
+          return utf8.decode(HEAPU8.subarray(text, text + (_q_batch_chunk_size(handle) >>> 0)));
         },
         free() {
           _q_batch_free(handle);

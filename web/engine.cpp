@@ -143,6 +143,11 @@ EMSCRIPTEN_KEEPALIVE const char* q_batch_next(Batch* batch, std::uint32_t most) 
   return batch->chunk.c_str();
 }
 
+// The size in bytes of the text q_batch_next gave last.
+EMSCRIPTEN_KEEPALIVE std::uint32_t q_batch_chunk_size(Batch* batch) {
+  return static_cast<std::uint32_t>(batch->chunk.size());
+}
+
 EMSCRIPTEN_KEEPALIVE void q_batch_free(Batch* batch) { delete batch; }
 
 // Reads a settings file as the window saves it. 0: read, the values are in q_settings_value;

@@ -28,7 +28,6 @@ def main():
         "default-src 'none'",
         f"script-src {digest(script)} 'wasm-unsafe-eval'",
         f"style-src {digest(style)}",
-        "img-src data: blob:",
         "connect-src 'none'",
         "base-uri 'none'",
         "form-action 'none'",

@@ -145,7 +145,17 @@
     }
     running = true;
     $("generate").disabled = true;
+    try {
+      await makeBatch(seed);
+    } finally {
+      running = false;
+      $("generate").disabled = false;
+    }
+  }
+
+  async function makeBatch(seed) {
     result.value = "";
+    $("figures").textContent = "";
     const count = engine.count(boxes.count.value);
     const batch = engine.batch({
       prefixes: boxes.prefixes.value,
@@ -173,7 +183,7 @@
     progress.hidden = true;
     const lines = text === "" ? [] : text.slice(0, -1).split("\n");
     const distinct = new Set(lines).size;
-    const all = batch.distinct === "" ? "多得数不清" : Number(batch.distinct).toLocaleString("zh-CN");
+    const all = batch.distinct === "" ? "多得数不清" : BigInt(batch.distinct).toLocaleString("zh-CN");
     let figures = `共 ${lines.length.toLocaleString("zh-CN")} 条标题，其中不同的 ` +
       `${distinct.toLocaleString("zh-CN")} 条；这三个列表一共能组成 ${all} 个不同的标题。`;
     if (!seed.given) figures += `（种子 ${seed.seed}）`;
@@ -181,8 +191,6 @@
     $("download").disabled = text === "";
     result.dataset.seed = String(seed.seed);
     setClipboardNote(await copyToClipboard(text));
-    running = false;
-    $("generate").disabled = false;
   }
 
   async function copyAgain() {

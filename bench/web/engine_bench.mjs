@@ -1,0 +1,47 @@
+// The engine compiled to WebAssembly (run by Node) against the native quillora-cli, 1 000 000
+// headlines from the built-in lists each, taken in turns in one run; prints the ratio.
+//   node bench/web/engine_bench.mjs    (after building the presets host and web)
+import { execFileSync } from "node:child_process";
+import { createRequire } from "node:module";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+const cli = process.env.QUILLORA_CLI || path.join(root, "build/host/bin/quillora-cli");
+const createEngine = createRequire(import.meta.url)(path.join(root, "build/web/quillora-engine.js"));
+const COUNT = 1000000, RUNS = Number(process.env.QUILLORA_BENCH_RUNS || 5), PIECE = 100000;
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+const { engine } = await createEngine();
+const [prefixes, connectors, suffixes] = engine.defaultLists();
+const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "quillora-bench-")), "out.txt");
+
+function wasm(seed) {
+  const t0 = process.hrtime.bigint();
+  const batch = engine.batch({ prefixes, connectors, suffixes, seed, count: COUNT });
+  let bytes = 0;
+  for (let made = 0; made < COUNT; made += PIECE) bytes += Buffer.byteLength(batch.next(PIECE));
+  batch.free();
+  return { ms: Number(process.hrtime.bigint() - t0) / 1e6, bytes };
+}
+
+function native(seed) {
+  const t0 = process.hrtime.bigint();
+  execFileSync(cli, ["--seed", String(seed), "-n", String(COUNT), "-o", out]);
+  return { ms: Number(process.hrtime.bigint() - t0) / 1e6, bytes: fs.statSync(out).size };
+}
+
+const w = [], n = [];
+for (let i = 0; i < RUNS; i++) {
+  const a = wasm(i + 1), b = native(i + 1);
+  if (a.bytes !== b.bytes) throw new Error(`the two made different texts: ${a.bytes} and ${b.bytes} bytes`);
+  w.push(a.ms);
+  n.push(b.ms);
+}
+fs.rmSync(path.dirname(out), { recursive: true });
+console.log(`1 000 000 headlines (${RUNS} runs each, in turns), median:`);
+console.log(`  WebAssembly under Node ${process.version}: ${median(w).toFixed(1)} ms`);
+console.log(`  native quillora-cli (-o file, process start included): ${median(n).toFixed(1)} ms`);
+console.log(`  ratio WebAssembly / native: ${(median(w) / median(n)).toFixed(2)}`);
