@@ -13,7 +13,7 @@ import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { launch, openPage, linesOf } from "./harness.mjs";
+import { launch, openPage, linesOf, exportSettings, importSettings, listsOf, setBoxes } from "./harness.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const windowsBuild = path.resolve(process.env.QUILLORA_WINDOWS_BUILD || path.join(root, "build/windows"));
@@ -29,10 +29,10 @@ const lists = {
   connectors: ["家里有小孩的注意了", "a=b;c", "€"],
   suffixes: ["看完后我惊呆了！", "€100 涨到 €120", "（全角括号）"],
 };
-// The euro sign right before a Chinese character and before a line break: the window takes
-// 0x80 for the first byte of a two-byte character, so it pairs the euro sign with the next
-// byte and misses the line break's "><br><" after it, until its GBK stepping knows 0x80 as a
-// character of its own.
+// The euro sign right before a Chinese character and before a line break: the core's GBK
+// stepping, which the window and the page's engine share, takes 0x80 for the first byte of a
+// two-byte character, pairs the euro sign with the next byte and misses the "><br><" of a line
+// break after it. Marked todo until that stepping knows 0x80 as a character of its own.
 const euroBesideChinese = {
   prefixes: ["价格€", "震惊！"],
   connectors: ["欧元€涨了", "€"],
@@ -77,13 +77,6 @@ function readBoxes(file) {
   return boxes;
 }
 
-async function pageLists(page) {
-  const read = {};
-  for (const name of Object.keys(lists)) read[name] = linesOf(await page.inputValue(`#${name}`));
-  read.count = await page.inputValue("#count");
-  return read;
-}
-
 // The page exports `want`, the window restores and saves it, a fresh page imports that.
 async function roundTrip(want, label) {
   const work = path.join(folder, label);
@@ -92,16 +85,10 @@ async function roundTrip(want, label) {
 
   // The page writes the file.
   const page = await openPage(browser);
-  for (const name of Object.keys(lists)) await page.fill(`#${name}`, want[name].join("\n"));
-  await page.fill("#count", count);
-  const [download] = await Promise.all([
-    page.waitForEvent("download", { timeout: 10000 }),
-    page.click("#export"),
-  ]).catch(async (e) => {
-    throw new Error(`no export: ${e.message}; the page says: ${await page.textContent("#file-note")}`);
-  });
-  await download.saveAs(config);
-  const exported = fs.readFileSync(config);
+  const boxTexts = Object.fromEntries(Object.entries(want).map(([name, phrases]) => [name, phrases.join("\n")]));
+  await setBoxes(page, { ...boxTexts, count });
+  const exported = await exportSettings(page);
+  fs.writeFileSync(config, exported);
 
   // The window restores it, shows it, and saves it again on closing.
   fs.copyFileSync(program, path.join(work, "quillora.exe"));
@@ -121,15 +108,15 @@ async function roundTrip(want, label) {
 
   // A page with nothing stored imports what the window saved.
   const fresh = await openPage(browser);
-  await fresh.setInputFiles("#import", config);
-  await fresh.waitForFunction(() => document.getElementById("file-note").textContent.includes("已导入"),
-    null, { timeout: 10000 });
-  assert.deepEqual(await pageLists(fresh), { ...want, count });
+  assert.match(await importSettings(fresh, saved), /已导入/);
+  assert.deepEqual(await listsOf(fresh), { ...boxTexts, count });
+  await page.context().close();
+  await fresh.context().close();
 }
 
 test("config.ini from the page to quillora.exe under Wine and back to the page", () =>
   roundTrip(lists, "gbk-and-euro"));
 
 test("the euro sign beside Chinese characters, from the page to the window and back",
-  { todo: "the window reads 0x80 as the first byte of a two-byte character" },
+  { todo: "the GBK stepping reads 0x80 as the first byte of a two-byte character" },
   () => roundTrip(euroBesideChinese, "euro-beside-chinese"));
