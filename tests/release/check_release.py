@@ -345,17 +345,20 @@ def check_html(data, name, short_version):
                            f"{outside.group(0) if outside else ''!r}")
     fault(short_version in text, f"{name}: does not name the version {short_version}")
     modules = WASM_DATA_URL.findall(text)
-    fault(len(modules) == 1, f"{name}: holds {len(modules)} inlined WebAssembly modules, expected 1")
+    fault(len(modules) == 1,
+          f"{name}: holds {len(modules)} inlined WebAssembly modules, expected 1")
     for encoded in modules:
         try:
             module = base64.b64decode(encoded, validate=True)
         except ValueError as e:
             fault(False, f"{name}: the inlined WebAssembly is not base64 ({e})")
             continue
-        fault(module[:8] == b"\0asm\x01\0\0\0", f"{name}: the inlined data is not a WebAssembly module")
+        fault(module[:8] == b"\0asm\x01\0\0\0",
+              f"{name}: the inlined data is not a WebAssembly module")
         custom = [s[0] for s in wasm_sections(module) if s[0].startswith("custom")] \
             if module[:4] == b"\0asm" else []
-        fault(not custom, f"{name}: the WebAssembly keeps debug or name sections ({', '.join(custom)})")
+        fault(not custom,
+              f"{name}: the WebAssembly keeps debug or name sections ({', '.join(custom)})")
         path = BUILD_PATH.search(module.decode("latin-1"))
         fault(path is None, f"{name}: the WebAssembly holds a build path near "
                             f"{module[path.start():path.start() + 32] if path else b''!r}")
