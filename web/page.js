@@ -150,9 +150,20 @@
     } finally {
       running = false;
       $("generate").disabled = false;
+      $("progress").hidden = true;
+      $("status").textContent = "";
     }
   }
 
+  // Lets the page paint (the progress) before the next step.
+  function paintedFrame() {
+    return new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+  }
+
+  // A batch is made in pieces with the progress shown between them; the distinct headlines
+  // are counted piece by piece too. Filling the box is the one step that cannot be split (the
+  // browser lays out all of its lines at once, and every piece added later would lay them
+  // out again), so the page says so first and fills it once.
   async function makeBatch(seed) {
     result.value = "";
     $("figures").textContent = "";
@@ -167,24 +178,40 @@
       count,
     });
     const progress = $("progress");
+    const status = $("status");
+    const large = batch.count > PIECE;
     const pieces = [];
+    const seen = new Set();
+    let lineCount = 0;
     try {
-      progress.hidden = batch.count <= PIECE;
+      progress.hidden = !large;
       for (let made = 0; made < batch.count; made += PIECE) {
-        pieces.push(batch.next(PIECE));
-        progress.value = Math.min(made + PIECE, batch.count) / batch.count;
-        if (made + PIECE < batch.count) await nextFrame();
+        const piece = batch.next(PIECE);
+        pieces.push(piece);
+        const lines = piece === "" ? [] : piece.slice(0, -1).split("\n");
+        lineCount += lines.length;
+        for (const line of lines) seen.add(line);
+        const done = Math.min(made + PIECE, batch.count);
+        progress.value = done / batch.count;
+        if (large) status.textContent = `已生成 ${done.toLocaleString("zh-CN")} / ${batch.count.toLocaleString("zh-CN")}`;
+        if (done < batch.count) await nextFrame();
       }
     } finally {
       batch.free();
     }
     const text = pieces.join("");
+    if (large) {
+      status.textContent = `正在把 ${lineCount.toLocaleString("zh-CN")} 条标题放进结果框……`;
+      await paintedFrame();
+    }
+    performance.mark("quillora:fill"); // the benchmark tells this step from the pieces
     result.value = text;
     progress.hidden = true;
-    const lines = text === "" ? [] : text.slice(0, -1).split("\n");
-    const distinct = new Set(lines).size;
+    status.textContent = "";
+    const distinct = seen.size;
+    seen.clear();
     const all = batch.distinct === "" ? "多得数不清" : BigInt(batch.distinct).toLocaleString("zh-CN");
-    let figures = `共 ${lines.length.toLocaleString("zh-CN")} 条标题，其中不同的 ` +
+    let figures = `共 ${lineCount.toLocaleString("zh-CN")} 条标题，其中不同的 ` +
       `${distinct.toLocaleString("zh-CN")} 条；这三个列表一共能组成 ${all} 个不同的标题。`;
     if (!seed.given) figures += `（种子 ${seed.seed}）`;
     $("figures").textContent = figures;

@@ -39,7 +39,7 @@ const page = await openPage(browser, { initScript: () => {
   }).observe({ type: "longtask", buffered: true });
 } });
 for (const count of [10000, 100000]) {
-  const times = [], longest = [];
+  const times = [], longest = [], rest = [];
   for (let i = 0; i < RUNS; i++) {
     const r = await page.evaluate(async (n) => {
       const figures = document.getElementById("figures");
@@ -56,15 +56,24 @@ for (const count of [10000, 100000]) {
       const t1 = performance.now();
       await new Promise((res) => setTimeout(res, 50)); // let the observer report the last task
       const tasks = window.__longTasks.filter((t) => t.start + t.duration >= t0 && t.start <= t1);
+      // The tasks that made and counted the headlines, before the page started filling the box
+      // (it marks that moment): filling the box is laid out by the browser in one go.
+      const fill = performance.getEntriesByName("quillora:fill").map((m) => m.startTime).find((s) => s >= t0);
+      const before = fill === undefined ? null : tasks.filter((t) => t.start + t.duration <= fill);
+      performance.clearMarks("quillora:fill");
       const lines = document.getElementById("result").value.split("\n").length - 1;
-      return { time: t1 - t0, longest: Math.max(0, ...tasks.map((t) => t.duration)), lines };
+      return { time: t1 - t0, longest: Math.max(0, ...tasks.map((t) => t.duration)),
+        rest: before && Math.max(0, ...before.map((t) => t.duration)), lines };
     }, count);
     if (r.lines !== count) throw new Error(`made ${r.lines} headlines, not ${count}`);
     times.push(r.time);
     longest.push(r.longest);
+    rest.push(r.rest);
   }
   console.log(`click to result, ${count} headlines: median ${ms(median(times))}; longest main-thread task ` +
-    `median ${ms(median(longest))}, worst ${ms(Math.max(...longest))} (${RUNS} runs)`);
+    `median ${ms(median(longest))}, worst ${ms(Math.max(...longest))}; before filling the box ` +
+    (rest.includes(null) ? "(not marked by this page)" : `median ${ms(median(rest))}, worst ${ms(Math.max(...rest))}`) +
+    ` (${RUNS} runs)`);
 }
 // Typing into a list of 50 000 lines: from each key to the frame that shows it, and the
 // longest task meanwhile (saving included: it follows a pause in the typing).

@@ -7,18 +7,18 @@ import { launch, openPage, waitUntil } from "./harness.mjs";
 
 const docs = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../docs");
 const browser = await launch();
-// The desktop shows the lists and the result (the options folded again); the phone is scrolled
-// to the count and the result.
-for (const [name, viewport, scrollTo] of [["web-desktop.png", { width: 1280, height: 800 }, null],
-  ["web-phone.png", { width: 375, height: 812 }, ".actions"]]) {
+// Both show the top of the page, where a newcomer starts: the lists, the count and the buttons
+// (the options folded again); the desktop shows the result too.
+for (const [name, viewport] of [["web-desktop.png", { width: 1280, height: 800 }],
+  ["web-phone.png", { width: 375, height: 812 }]]) {
   const page = await openPage(browser, { viewport, clipboard: true });
   await page.getByText("更多选项").click();
   await page.getByLabel("种子", { exact: true }).fill("2026");
   await page.getByRole("button", { name: "生成标题", exact: true }).click();
   await waitUntil(page, () => document.getElementById("figures").textContent !== "");
   await page.locator("#generate").blur();
-  if (scrollTo) await page.evaluate((sel) => document.querySelector(sel).scrollIntoView(), scrollTo);
-  else await page.getByText("更多选项").click();
+  await page.getByText("更多选项").click();
+  await page.evaluate(() => window.scrollTo(0, 0));
   await page.screenshot({ path: path.join(docs, name) });
   await page.context().close();
 }
