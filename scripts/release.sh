@@ -3,11 +3,12 @@
 #
 #   bash scripts/release.sh [--out DIR] [--work DIR]
 #
-# writes quillora-<version>-windows-x64.zip, quillora-<version>-windows-x86.zip and SHA256SUMS
-# into DIR (default: dist/). The sources of HEAD are exported into a fresh folder (--work, or
-# a temporary one that is removed afterwards) and built there with the presets release-x64
-# and release-x86, which are the test presets windows and windows-x86 plus what makes the
-# executables stripped and reproducible. The same commit gives the same bytes, in any folder,
+# writes quillora-<version>-windows-x64.zip, quillora-<version>-windows-x86.zip,
+# quillora-<version>.html and SHA256SUMS into DIR (default: dist/). The sources of HEAD are
+# exported into a fresh folder (--work, or a temporary one that is removed afterwards) and built
+# there with the presets release-x64, release-x86 and release-web, which are the test presets
+# windows, windows-x86 and web plus what makes the executables stripped and the three builds
+# reproducible. Each zip holds a copy of the page as quillora.html. The same commit gives the same bytes, in any folder,
 # at any time (tests/release/reproducible.sh checks that).
 #
 # With uncommitted changes to tracked files it still builds, from the working tree as it is,
@@ -47,6 +48,9 @@ need x86_64-w64-mingw32-windres binutils-mingw-w64-x86-64
 need i686-w64-mingw32-g++-posix g++-mingw-w64-i686-posix
 need i686-w64-mingw32-windres binutils-mingw-w64-i686
 need python3 python3
+need emcc emscripten
+need node nodejs
+[ -f /usr/share/nodejs/acorn/package.json ] || missing+=("acorn for emcc's optimizer (Debian package node-acorn)")
 need sha256sum coreutils
 if [ ${#missing[@]} -gt 0 ]; then
   echo "release: missing tools:" >&2
@@ -116,7 +120,15 @@ jobs=${QUILLORA_JOBS:-$(nproc)}
 echo "release: $name from ${commit:0:12}$suffix, built in $work"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-rm -f "$out"/quillora-*-windows-*.zip "$out/SHA256SUMS"
+rm -f "$out"/quillora-*-windows-*.zip "$out"/quillora-*.html "$out/SHA256SUMS"
+
+# The page first: every zip takes a copy of it.
+echo "== release-web: quillora.html"
+(cd "$src" && cmake --preset release-web >/dev/null && \
+  cmake --build --preset release-web -j "$jobs" --target quillora_page)
+html="$name.html"
+cp "$src/build/release-web/bin/quillora.html" "$out/$html"
+
 zips=()
 for arch in x64 x86; do
   echo "== release-$arch: ${targets[*]}"
@@ -125,13 +137,13 @@ for arch in x64 x86; do
   zip="$name-windows-$arch.zip"
   python3 "$src/scripts/release_pack.py" zip --out "$out/$zip" --folder "$name" \
     --version "$version" --epoch "$SOURCE_DATE_EPOCH" --exes "$src/build/release-$arch/bin" \
-    --source "$src"
+    --html "$out/$html" --source "$src"
   zips+=("$zip")
 done
-(cd "$out" && sha256sum "${zips[@]}" >SHA256SUMS)
+(cd "$out" && sha256sum "${zips[@]}" "$html" >SHA256SUMS)
 
 echo "release: wrote into $out:"
-(cd "$out" && ls -l "${zips[@]}" SHA256SUMS | awk '{print "  " $5 "  " $9}')
+(cd "$out" && ls -l "${zips[@]}" "$html" SHA256SUMS | awk '{print "  " $5 "  " $9}')
 if [ -n "$suffix" ]; then
   echo "release: WARNING: $name is built from uncommitted changes (-dirty)" >&2
 fi

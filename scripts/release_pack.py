@@ -4,9 +4,10 @@
     release_pack.py shipped
         the shipped executables, one a line: file, CMake target, subsystem (and further DLLs)
     release_pack.py zip --out FILE.zip --folder NAME --version X.Y.Z --epoch SECONDS
-                        --exes DIR --source DIR
-        writes FILE.zip with one folder NAME/ that holds the shipped executables from DIR and
-        README.txt and LICENSE.txt made from the sources in DIR (release/README.txt, LICENSE)
+                        --exes DIR --html FILE --source DIR
+        writes FILE.zip with one folder NAME/ that holds the shipped executables from DIR, the
+        page FILE as quillora.html, and README.txt and LICENSE.txt made from the sources in DIR
+        (release/README.txt, LICENSE)
 
 Nothing of the machine goes into the zip: every entry gets the time `--epoch` (the commit's
 time), fixed permissions and no extra fields, and entries are sorted by name. The texts are
@@ -105,6 +106,8 @@ def pack(args):
             members[exe.file] = (f.read(), True)
     with open(os.path.join(args.source, "release", "README.txt"), encoding="utf-8") as f:
         text = readme(f.read(), args.version)
+    with open(args.html, "rb") as f:
+        members["quillora.html"] = (f.read(), False)
     members["README.txt"] = (windows_text(text, bom=True), False)
     with open(os.path.join(args.source, "LICENSE"), encoding="utf-8") as f:
         members["LICENSE.txt"] = (windows_text(f.read(), bom=False), False)
@@ -124,6 +127,7 @@ def main():
     z.add_argument("--version", required=True)
     z.add_argument("--epoch", required=True, type=int)
     z.add_argument("--exes", required=True)
+    z.add_argument("--html", required=True)
     z.add_argument("--source", required=True)
     args = parser.parse_args()
     if args.command == "shipped":

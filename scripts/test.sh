@@ -35,6 +35,10 @@ echo "== windows"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 ctest --preset windows
+# The settings file across the front ends: a config.ini from the page restored by quillora.exe
+# under Wine, and the one the window saves imported by the page (the page and this build).
+echo "== page and window"
+node --test tests/web/window-round-trip.mjs
 
 # The same for the 32-bit build, with its own build folder and Wine prefix.
 echo "== windows-x86"

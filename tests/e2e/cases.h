@@ -30,6 +30,7 @@ void BadCounts(const Args&);
 void BadPhraseBoxes(const Args&);
 
 void Shipped(const Args&);  // argument: the full path of a quillora.exe to start where it is
+void BoxesOf(const Args&);  // arguments: a quillora.exe to start where it is, a file to write
 
 void FoldersGbkCannotName(const Args&);
 void EveryCharacter(const Args&);  // argument: the ANSI code page Wine is expected to run with

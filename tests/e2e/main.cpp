@@ -38,6 +38,7 @@ const Case kCases[] = {
     {"every_character", e2e::EveryCharacter},
     {"session_end", e2e::SessionEnd},
     {"clipboard_held_briefly", e2e::ClipboardHeldBriefly},
+    {"boxes_of", e2e::BoxesOf},
 };
 
 void Usage() {

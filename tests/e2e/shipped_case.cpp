@@ -4,6 +4,9 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <string>
+#include <utility>
+
 #include "generator/default_lists.h"
 #include "tests/e2e/cases.h"
 #include "tests/e2e/program_checks.h"
@@ -60,6 +63,45 @@ void Shipped(const Args&) {
   }
   Check(FilesIn(elsewhere.path()).empty(),
         "the program wrote into the directory it was started from");
+}
+
+// What a quillora.exe shows of the config.ini beside it, for a test outside this driver (the
+// page's settings file, carried to the window and back): the program is started where it lies,
+// its three lists and its count are written to a file as UTF-16LE, each as
+// "<key>\t<length in UTF-16 units>\n<text>\n", and the window is closed, which saves its
+// config.ini again.
+void BoxesOf(const Args&) {
+  // quillora_e2e.exe boxes_of <full path of quillora.exe> <full path of the file to write>
+  const std::wstring exe = WideArgument(2);
+  const std::wstring out = WideArgument(3);
+  if (exe.find(L'\\') == std::wstring::npos || out.find(L'\\') == std::wstring::npos) {
+    Fail("usage: quillora_e2e boxes_of <full Windows path of quillora.exe> <full path of the "
+         "file to write>");
+  }
+  if (!FileExists(exe)) Fail("no program at " + Show(Gbk(exe)));
+  const std::wstring config = exe.substr(0, exe.find_last_of(L'\\')) + L"\\config.ini";
+  if (!FileExists(config)) Fail("no config.ini beside " + Show(Gbk(exe)));
+
+  TempDir elsewhere("boxes-cwd");
+  App::Options options;
+  options.program = exe;
+  options.current_directory = elsewhere.path();
+  App app(elsewhere, options);
+
+  std::wstring dump;
+  const std::pair<const wchar_t*, const char*> boxes[] = {
+      {L"prefixes", kPrefixBox}, {L"connectors", kConnectorBox}, {L"suffixes", kSuffixBox},
+      {L"count", kCountBox}};
+  for (const auto& [key, control] : boxes) {
+    const std::wstring text = app.WideText(app.Control(control));
+    dump += std::wstring(key) + L"\t" + std::to_wstring(text.size()) + L"\n" + text + L"\n";
+  }
+  WriteFileBytes(out, std::string(reinterpret_cast<const char*>(dump.data()),
+                                  dump.size() * sizeof(wchar_t)));
+  // The program has read its settings; the file it leaves is the one it writes on closing.
+  Check(DeleteFileW(config.c_str()) != 0, "cannot remove config.ini while the program runs");
+  CloseAndCheckExitCode(app);
+  Check(FileExists(config), "no config.ini beside the program after closing it");
 }
 
 }  // namespace e2e

@@ -86,6 +86,8 @@ start_session() {
   # There is no window manager on the virtual screen: with managed windows Wine waits two
   # seconds for one at every window's destruction.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$log" 2>&1 </dev/null
+  # Marlett for the caption buttons, so that windows and their screenshots look as on Windows.
+  bash "$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine-fonts.sh"
   echo "$DISPLAY" >"$state_dir/display"
   echo "wine-session: Xvfb $DISPLAY (pid $(cat "$state_dir/xvfb.pid")), prefix $prefix"
 }

@@ -2,12 +2,14 @@
 """Checks what the release ships, and compares two releases.
 
     check_release.py dist DIR [--version-header app/version.h]
-        the zips and SHA256SUMS in DIR: names, layout, texts, and every shipped executable
+        the zips, the page and SHA256SUMS in DIR: names, layout, texts, every shipped
+        executable, and the page (one file that asks for nothing from any address)
     check_release.py exe FILE --arch x64|x86 --subsystem gui|console [--version 1.2.1.0]
         one executable
     check_release.py compare DIR_A DIR_B
-        two release folders byte for byte; names the file, and inside a zip the member and in
-        an executable the section, where they first differ
+        two release folders byte for byte; names the file, and inside a zip the member, in an
+        executable the section and in the page the line (and the WebAssembly module's
+        section), where they first differ
 
 Exit code 0 when everything holds; 1 with one line per fault otherwise.
 
@@ -16,6 +18,7 @@ every fact checked is a field read from a known offset.
 """
 
 import argparse
+import base64
 import hashlib
 import os
 import re
@@ -282,6 +285,94 @@ def check_exe(data, name, arch, subsystem, version, further_dlls=()):
     return fault.list
 
 
+# ---- The page --------------------------------------------------------------------------------
+
+WASM_DATA_URL = re.compile(r"data:application/octet-stream;base64,([A-Za-z0-9+/=]+)")
+# Anything that would make the browser ask an address for more: an attribute, a CSS url() or
+# @import, or a script's import, with a scheme or a protocol-relative "//".
+OUTSIDE_REFERENCE = re.compile(
+    r"""(?:\b(?:src|href|action|srcset|poster|data)\s*=\s*["']?\s*(?:[a-z][a-z0-9+.-]*:)?//"""
+    r"""|url\(\s*["']?\s*(?:[a-z][a-z0-9+.-]*:)?//|@import\b|\bimport\s*\(\s*["'](?:[a-z]+:)?//)""",
+    re.IGNORECASE)
+# Folders of a build machine that would make the page differ from one build to the next.
+BUILD_PATH = re.compile(r"(?<![\w.])/(?:home|root|tmp|work|build|usr/share/emscripten)/")
+
+
+def wasm_sections(module):
+    """[(name, start, end)] of a WebAssembly module's sections; custom ones by their own name."""
+    names = {0: "custom", 1: "type", 2: "import", 3: "function", 4: "table", 5: "memory",
+             6: "global", 7: "export", 8: "start", 9: "element", 10: "code", 11: "data",
+             12: "data count"}
+
+    def leb(at):
+        value = shift = 0
+        while True:
+            byte = module[at]
+            at += 1
+            value |= (byte & 0x7F) << shift
+            shift += 7
+            if byte < 0x80:
+                return value, at
+
+    sections = []
+    at = 8
+    while at < len(module):
+        ident = module[at]
+        size, body = leb(at + 1)
+        name = names.get(ident, f"unknown {ident}")
+        if ident == 0:
+            length, text = leb(body)
+            name = "custom " + module[text:text + length].decode("utf-8", "replace")
+        sections.append((name, at, body + size))
+        at = body + size
+    return sections
+
+
+def check_html(data, name, short_version):
+    """Every fault of the page: one UTF-8 file with its engine inside that asks no address."""
+    fault = Faults()
+    try:
+        text = data.decode("utf-8")
+    except UnicodeDecodeError as e:
+        return [f"{name}: not UTF-8 ({e})"]
+    fault(text.lstrip("\ufeff").lower().startswith("<!doctype html>"),
+          f"{name}: does not start with <!DOCTYPE html>")
+    fault(re.search(r"<meta\s+charset=[\"']?utf-8", text, re.IGNORECASE) is not None,
+          f"{name}: declares no UTF-8 charset")
+    csp = re.search(r"<meta\s+http-equiv=[\"']Content-Security-Policy[\"']\s+content=\"([^\"]*)\"",
+                    text, re.IGNORECASE)
+    policy = csp.group(1) if csp else ""
+    fault(csp is not None, f"{name}: has no Content-Security-Policy")
+    for needed in ("default-src 'none'", "connect-src 'none'"):
+        fault(needed in policy, f"{name}: the Content-Security-Policy lacks {needed}")
+    outside = OUTSIDE_REFERENCE.search(text)
+    fault(outside is None, f"{name}: refers to an address: "
+                           f"{outside.group(0) if outside else ''!r}")
+    fault(short_version in text, f"{name}: does not name the version {short_version}")
+    modules = WASM_DATA_URL.findall(text)
+    fault(len(modules) == 1,
+          f"{name}: holds {len(modules)} inlined WebAssembly modules, expected 1")
+    for encoded in modules:
+        try:
+            module = base64.b64decode(encoded, validate=True)
+        except ValueError as e:
+            fault(False, f"{name}: the inlined WebAssembly is not base64 ({e})")
+            continue
+        fault(module[:8] == b"\0asm\x01\0\0\0",
+              f"{name}: the inlined data is not a WebAssembly module")
+        custom = [s[0] for s in wasm_sections(module) if s[0].startswith("custom")] \
+            if module[:4] == b"\0asm" else []
+        fault(not custom,
+              f"{name}: the WebAssembly keeps debug or name sections ({', '.join(custom)})")
+        path = BUILD_PATH.search(module.decode("latin-1"))
+        fault(path is None, f"{name}: the WebAssembly holds a build path near "
+                            f"{module[path.start():path.start() + 32] if path else b''!r}")
+    path = BUILD_PATH.search(WASM_DATA_URL.sub("", text))
+    fault(path is None,
+          f"{name}: holds a build path: {text[path.start():path.start() + 60] if path else ''!r}")
+    return fault.list
+
+
 # ---- The release folder -----------------------------------------------------------------------
 
 def read_version(header):
@@ -297,7 +388,7 @@ def local_header_extra(raw, info):
     return extra_length
 
 
-def check_zip(path, stem, arch, shipped, version, license_text):
+def check_zip(path, stem, arch, shipped, version, license_text, html):
     fault = Faults()
     name = os.path.basename(path)
     with open(path, "rb") as f:
@@ -308,7 +399,8 @@ def check_zip(path, stem, arch, shipped, version, license_text):
         infos = z.infolist()
         names = [i.filename for i in infos]
         expected = sorted([stem + "/"] + [f"{stem}/{n}" for n in
-                                          [e.file for e in shipped] + ["README.txt", "LICENSE.txt"]])
+                                          [e.file for e in shipped] + ["README.txt", "LICENSE.txt",
+                                                                       "quillora.html"]])
         fault(sorted(names) == expected, f"{name}: holds {names}, expected {expected}")
         fault(names == sorted(names), f"{name}: entries are not sorted by name")
         fault(all(n.isascii() for n in names), f"{name}: a file name is not ASCII")
@@ -334,8 +426,15 @@ def check_zip(path, stem, arch, shipped, version, license_text):
         fault(needed in text, f"{name}: README.txt does not mention {needed!r}")
     for exe in shipped:
         fault(exe.file in text, f"{name}: README.txt does not mention {exe.file}")
+    # What to do when SmartScreen stops an unsigned program: check the hash, then let it run.
+    for needed in ("Windows 已保护你的电脑", "SHA256SUMS", "更多信息", "仍要运行"):
+        fault(needed in text, f"{name}: README.txt does not mention {needed!r}")
     fault(members.get("LICENSE.txt", b"").replace(b"\r\n", b"\n").decode("utf-8", "replace")
           == license_text, f"{name}: LICENSE.txt is not the repository's LICENSE")
+    fault("quillora.html" in text, f"{name}: README.txt does not mention quillora.html")
+    if html is not None and "quillora.html" in members:
+        fault(members["quillora.html"] == html,
+              f"{name}: quillora.html is not the release's {stem}.html")
 
     for exe in shipped:
         data = members.get(exe.file)
@@ -359,7 +458,8 @@ def check_dist(folder, version):
     fault(len(stems) == 1 and re.fullmatch(rf"quillora-{re.escape(short)}(-dirty)?", next(iter(stems)))
           is not None, f"{folder}: zips {zips} are not quillora-{short}[-dirty]-windows-x64/x86.zip")
     stem = next(iter(stems)) if stems else f"quillora-{short}"
-    expected = sorted([f"{stem}-windows-x64.zip", f"{stem}-windows-x86.zip", "SHA256SUMS"])
+    page = f"{stem}.html"
+    expected = sorted([f"{stem}-windows-x64.zip", f"{stem}-windows-x86.zip", page, "SHA256SUMS"])
     fault(files == expected, f"{folder}: holds {files}, expected {expected}")
     if stem.endswith("-dirty"):
         print(f"note: {stem} is a build of uncommitted changes")
@@ -370,12 +470,18 @@ def check_dist(folder, version):
     if os.path.exists(os.path.join(folder, "SHA256SUMS")):
         with open(os.path.join(folder, "SHA256SUMS")) as f:
             listed = sorted(line.split()[-1] for line in f if line.strip())
-        fault(listed == sorted(zips), f"SHA256SUMS lists {listed}, the folder holds {zips}")
+        fault(listed == sorted(zips + [page]),
+              f"SHA256SUMS lists {listed}, the folder holds {sorted(zips + [page])}")
 
+    html = None
+    if os.path.exists(os.path.join(folder, page)):
+        with open(os.path.join(folder, page), "rb") as f:
+            html = f.read()
+        fault.list += check_html(html, page, short)
     for arch in ("x64", "x86"):
         path = os.path.join(folder, f"{stem}-windows-{arch}.zip")
         if os.path.exists(path):
-            fault.list += check_zip(path, stem, arch, shipped, version, license_text)
+            fault.list += check_zip(path, stem, arch, shipped, version, license_text, html)
     return fault.list
 
 
@@ -398,7 +504,39 @@ def explain(name, a, b):
             where += f" (in {Pe(a).section_at(at)})"
         except (PeError, struct.error, ValueError):
             pass
+    elif name.lower().endswith(".html"):
+        policy = re.search(rb"<meta[^>]*Content-Security-Policy[^>]*>", a, re.IGNORECASE)
+        if policy and policy.start() <= at < policy.end():
+            # The policy holds the hashes of the script and the styles: say where those differ.
+            past = policy.end() + first_difference(a[policy.end():], b[policy.end():])
+            where += (" (in the Content-Security-Policy's hashes of the script and the styles); "
+                      f"past it the first difference is at byte {past}" + html_place(a, b, past))
+        else:
+            where += html_place(a, b, at)
     return where
+
+
+def html_place(a, b, at):
+    """The line of the page where two versions first differ, with both texts there; inside the
+    inlined WebAssembly, the module's section and its offset instead."""
+    line = a.count(b"\n", 0, at) + 1
+    column = at - (a.rfind(b"\n", 0, at) + 1) + 1
+    place = f" (line {line}, column {column}"
+    ta, tb = a.decode("utf-8", "replace"), b.decode("utf-8", "replace")
+    ma, mb = WASM_DATA_URL.search(ta), WASM_DATA_URL.search(tb)
+    character = len(a[:at].decode("utf-8", "replace"))
+    if ma and mb and ma.start(1) <= character <= ma.end(1):
+        try:
+            wa, wb = base64.b64decode(ma.group(1)), base64.b64decode(mb.group(1))
+            inner = first_difference(wa, wb)
+            section = next((n for n, start, end in wasm_sections(wa) if start <= inner < end),
+                           "the module's header" if inner < 8 else "no section")
+            return place + f", in the inlined WebAssembly: {len(wa)} and {len(wb)} bytes, " \
+                           f"first difference at byte {inner}, in its {section} section)"
+        except (ValueError, IndexError):
+            pass
+    around = [x[max(0, at - 30):at + 30].decode("utf-8", "replace") for x in (a, b)]
+    return place + f": {around[0]!r} and {around[1]!r})"
 
 
 def compare(dir_a, dir_b):

@@ -8,8 +8,10 @@ GOOD_DIST is a release folder that passes the checks; UNSTRIPPED_EXE a quillora.
 64-bit test build, which keeps its symbols and debug sections.
 """
 
+import base64
 import io
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -86,14 +88,38 @@ def exe_cases(good):
     ]
 
 
+def with_module(html, change):
+    """The page with its inlined WebAssembly module replaced by change(module)."""
+    found = re.search(check_release.WASM_DATA_URL.pattern.encode(), html)
+    module = change(base64.b64decode(found.group(1)))
+    start, end = found.span(1)
+    return html[:start] + base64.b64encode(module) + html[end:]
+
+
+def section(module, name):
+    return next((start, end) for n, start, end in check_release.wasm_sections(module) if n == name)
+
+
+def overwrite(module, at, data):
+    return module[:at] + data + module[at + len(data):]
+
+
+def with_name_section(module):
+    """A "name" custom section appended, as a build with -g leaves one."""
+    body = bytes([4]) + b"name" + bytes([1, 0])
+    return module + bytes([0, len(body)]) + body
+
+
 def rewrite_zip(path, change):
-    """Writes the zip again entry by entry; change(info, data) returns the new (info, data)."""
+    """Writes the zip again entry by entry; change(info, data) returns the new (info, data), or
+    (None, None) to leave the entry out."""
     with zipfile.ZipFile(path) as z:
         entries = [(i, z.read(i)) for i in z.infolist()]
     with zipfile.ZipFile(path, "w") as z:
         for info, data in entries:
             info, data = change(info, data)
-            z.writestr(info, data, compress_type=info.compress_type)
+            if info is not None:
+                z.writestr(info, data, compress_type=info.compress_type)
 
 
 def main():
@@ -102,6 +128,7 @@ def main():
     zips = sorted(f for f in os.listdir(good_dist) if f.endswith(".zip"))
     x64 = next(z for z in zips if z.endswith("-x64.zip"))
     stem = x64[:-len("-windows-x64.zip")]
+    page = stem + ".html"
     with zipfile.ZipFile(os.path.join(good_dist, x64)) as z:
         good = z.read(f"{stem}/quillora.exe")
 
@@ -168,6 +195,43 @@ def main():
                 info.date_time = (2030, 1, 1, 0, 0, 0)
             return info, data
 
+        def without_page(info, data):
+            return (None, None) if info.filename.endswith("quillora.html") else (info, data)
+
+        def other_page(info, data):
+            if info.filename.endswith("quillora.html"):
+                data = data.replace(b"</title>", b" </title>", 1)
+            return info, data
+
+        def page_change(change):
+            def spoil(folder):
+                path = os.path.join(folder, page)
+                with open(path, "rb") as f:
+                    html = f.read()
+                with open(path, "wb") as f:
+                    f.write(change(html))
+            return spoil
+
+        def sums_without_page(folder):
+            path = os.path.join(folder, "SHA256SUMS")
+            with open(path) as f:
+                lines = [line for line in f if not line.rstrip().endswith(page)]
+            with open(path, "w") as f:
+                f.writelines(lines)
+
+        def code_byte(module):
+            start, end = section(module, "code")
+            at = (start + end) // 2
+            return overwrite(module, at, bytes([module[at] ^ 1]))
+
+        def other_script_hash(html):
+            at = html.index(b"script-src 'sha256-") + len(b"script-src 'sha256-")
+            return html[:at] + (b"A" if html[at:at + 1] != b"A" else b"B") + html[at + 1:]
+
+        def build_path_in_data(module):
+            start, _ = section(module, "data")
+            return overwrite(module, start + 16, b"/home/dev/quillora/")
+
         def append_byte(name):
             def spoil(folder):
                 with open(os.path.join(folder, name), "ab") as f:
@@ -180,6 +244,31 @@ def main():
         spoilt("a zip that does not match SHA256SUMS", append_byte(x64), "sha256sum -c")
         spoilt("a stray file in dist", lambda f: open(os.path.join(f, "notes.txt"), "w").close(),
                "notes.txt")
+        spoilt("a zip without quillora.html", zip_change(without_page), f"{x64}: holds")
+        spoilt("a zip whose quillora.html is another page", zip_change(other_page),
+               f"quillora.html is not the release's {page}")
+        spoilt("SHA256SUMS without the page", sums_without_page, "SHA256SUMS lists")
+        spoilt("the page loads a script from an address",
+               page_change(lambda h: h.replace(b"<title>", b'<script src="https://cdn.invalid/a.js">'
+                                               b"</script><title>", 1)),
+               "refers to an address")
+        spoilt("the page's policy lets it connect",
+               page_change(lambda h: replaced(h, b"connect-src 'none'", b"connect-src 'self'")),
+               "lacks connect-src 'none'")
+        spoilt("a build path in the page's WebAssembly",
+               page_change(lambda h: with_module(h, build_path_in_data)),
+               "the WebAssembly holds a build path")
+        spoilt("a name section in the page's WebAssembly",
+               page_change(lambda h: with_module(h, with_name_section)), "custom name")
+        spoilt("compare: a changed byte in the page's WebAssembly, and so its hash",
+               page_change(lambda h: other_script_hash(with_module(h, code_byte))),
+               "past it the first difference is at byte", tool="compare")
+        spoilt("compare: a changed byte in the page's WebAssembly",
+               page_change(lambda h: with_module(h, code_byte)),
+               "in its code section)", tool="compare")
+        spoilt("compare: a changed line of the page",
+               page_change(lambda h: replaced(h, b"<title>", b"<TITLE>")),
+               "(line ", tool="compare")
         spoilt("compare: a changed byte in an executable", zip_change(flip_exe_byte),
                f"member {stem}/quillora.exe:", tool="compare")
         spoilt("compare: a link time in an executable", zip_change(link_time),

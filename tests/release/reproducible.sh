@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that the release is reproducible: builds it twice, in two different folders, with a
 # different time zone, umask and locale around it, and compares the results byte for byte.
-# On a difference it names the file, and inside a zip the member, that differs.
+# On a difference it names the file, and inside a zip the member, that differs (in the page, the
+# line and the section of its WebAssembly).
 #
 #   bash tests/release/reproducible.sh [FOLDER]
 #
