@@ -29,12 +29,11 @@ const lists = {
   connectors: ["家里有小孩的注意了", "a=b;c", "€"],
   suffixes: ["看完后我惊呆了！", "€100 涨到 €120", "（全角括号）"],
 };
-// The euro sign right before a Chinese character and before a line break: the core's GBK
-// stepping, which the window and the page's engine share, takes 0x80 for the first byte of a
-// two-byte character, pairs the euro sign with the next byte and misses the "><br><" of a line
-// break after it. Marked todo until that stepping knows 0x80 as a character of its own.
+// The euro sign right before a Chinese character and before a line break (a scanner that took
+// 0x80 for a lead byte would pair it with the next byte and miss the "><br><" after it), and
+// characters code page 936 lacks, which travel in GB18030's four-byte form.
 const euroBesideChinese = {
-  prefixes: ["价格€", "震惊！"],
+  prefixes: ["价格€", "🔥震惊！", "Jörg"],
   connectors: ["欧元€涨了", "€"],
   suffixes: ["（€）", "看完后我惊呆了！"],
 };
@@ -117,6 +116,5 @@ async function roundTrip(want, label) {
 test("config.ini from the page to quillora.exe under Wine and back to the page", () =>
   roundTrip(lists, "gbk-and-euro"));
 
-test("the euro sign beside Chinese characters, from the page to the window and back",
-  { todo: "the GBK stepping reads 0x80 as the first byte of a two-byte character" },
+test("the euro sign beside Chinese characters and emoji, from the page to the window and back",
   () => roundTrip(euroBesideChinese, "euro-beside-chinese"));
