@@ -15,6 +15,15 @@ constexpr wchar_t kMainWindowClass[] = L"QuilloraMainWindow";
 constexpr UINT kSendTimeoutMs = 30000;
 
 int g_failures = 0;
+std::string g_case;
+std::string g_step;
+
+// "case, step: " for failure messages.
+std::string Where() {
+  std::string where = g_case;
+  if (!g_step.empty()) where += (where.empty() ? "" : ", ") + g_step;
+  return where.empty() ? where : where + ": ";
+}
 
 std::string Utf8(std::wstring_view wide) {
   if (wide.empty()) return {};
@@ -57,7 +66,7 @@ bool OpenClipboardRetrying() {
 void Check(bool ok, const std::string& what) {
   if (ok) return;
   ++g_failures;
-  std::printf("FAIL: %s\n", what.c_str());
+  std::printf("FAIL: %s%s\n", Where().c_str(), what.c_str());
   std::fflush(stdout);
 }
 
@@ -77,7 +86,19 @@ void CheckBytes(std::string_view what, std::string_view expected, std::string_vi
 
 void Fail(const std::string& what) {
   ++g_failures;
-  throw std::runtime_error(what);
+  throw std::runtime_error(Where() + what);
+}
+
+void SetCaseName(std::string_view name) {
+  g_case = name;
+}
+
+Step::Step(std::string name) : outer_(g_step) {
+  g_step = outer_.empty() ? std::move(name) : outer_ + ", " + name;
+}
+
+Step::~Step() {
+  g_step = outer_;
 }
 
 int FailureCount() {
@@ -292,6 +313,29 @@ BOOL CALLBACK FindMainWindow(HWND h, LPARAM param) {
   return TRUE;
 }
 
+// Wine re-reads the modifier keys from the X server whenever one of its windows gets the X
+// keyboard focus (the KeymapNotify that follows FocusIn) and releases every modifier the X
+// server does not hold down. Keys from SendInput never reach the X server, so a Shift or Alt
+// pressed through SendInput is dropped when the program handles its first focus-in late: on a
+// loaded machine the program's window is the foreground window, has the focus, and still gets
+// the Tab of Shift+Tab, or the F4 of Alt+F4, without its modifier. To see when that has
+// happened, a modifier nobody uses is held down before each program starts; the program's own
+// focus-in releases it, and only then are keys sent.
+constexpr WORD kFocusInMarker = VK_RCONTROL;
+
+void SendMarker(bool down) {
+  INPUT in = {};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = kFocusInMarker;
+  in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(kFocusInMarker, MAPVK_VK_TO_VSC));
+  in.ki.dwFlags = KEYEVENTF_EXTENDEDKEY | (down ? 0 : KEYEVENTF_KEYUP);
+  SendInput(1, &in, sizeof in);
+}
+
+bool MarkerHeld() {
+  return (GetAsyncKeyState(kFocusInMarker) & 0x8000) != 0;
+}
+
 }  // namespace
 
 App::App(const TempDir& dir, const Options& options) {
@@ -307,10 +351,12 @@ App::App(const TempDir& dir, const Options& options) {
   const std::wstring cwd =
       options.current_directory.empty() ? dir.path() : options.current_directory;
 
+  SendMarker(true);
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   if (!CreateProcessW(exe.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       cwd.c_str(), &startup, &process_)) {
+    SendMarker(false);
     Fail("cannot start " + Utf8(exe) + LastError());
   }
   WindowSearch search = {process_.dwProcessId, nullptr};
@@ -329,6 +375,7 @@ App::App(const TempDir& dir, const Options& options) {
     WaitForSingleObject(process_.hProcess, 10000);
     CloseHandle(process_.hThread);
     CloseHandle(process_.hProcess);
+    SendMarker(false);
     Fail("the program's main window did not appear" +
          (instead.empty() ? std::string() : "; it shows instead:" + instead));
   }
@@ -337,6 +384,7 @@ App::App(const TempDir& dir, const Options& options) {
 }
 
 App::~App() {
+  if (MarkerHeld()) SendMarker(false);
   if (process_.hProcess == nullptr) return;
   if (Running()) {
     // Only when a failed check left it running: our own child, by its handle.
@@ -408,9 +456,76 @@ void App::BringToFront() const {
   if (!front) Fail("the main window did not become the foreground window");
 }
 
+void App::PressKeyIn(std::string_view control, WORD vk,
+                     std::initializer_list<WORD> modifiers) const {
+  const HWND target = Control(control);
+  if (!WaitUntil([] { return !MarkerHeld(); }, 20000)) {
+    Fail("keys not sent: the program has not handled its first X keyboard focus; " + Seen());
+  }
+  BringToFront();
+  if (!WaitUntil([&] { return Focus() == target && GetForegroundWindow() == window_; }, 5000)) {
+    Fail("keys not sent: expected the focus in " + Show(control) + " of the foreground window; " +
+         Seen());
+  }
+  PressKey(vk, modifiers);
+}
+
+namespace {
+
+std::string HandleText(HWND h) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%llx",
+                static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(h)));
+  return text;
+}
+
+// A window that is not one of the program's controls: its handle, class and process.
+std::string DescribeWindow(HWND h, DWORD program_pid) {
+  if (h == nullptr) return "none";
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  wchar_t cls[64] = {};
+  GetClassNameW(h, cls, 64);
+  return "window " + HandleText(h) + " of class " + Utf8(cls) + " in " +
+         (pid == program_pid ? std::string("the program") : "process " + std::to_string(pid));
+}
+
+}  // namespace
+
+std::string App::Seen() const {
+  std::string seen = "seen: foreground ";
+  const HWND front = GetForegroundWindow();
+  seen += front != nullptr && front == window_ ? "the main window"
+                                               : DescribeWindow(front, process_.dwProcessId);
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  if (GetGUIThreadInfo(thread_id_, &info)) {
+    seen += "; program's active window " + (info.hwndActive == window_ && window_ != nullptr
+                                                ? std::string("the main window")
+                                                : DescribeWindow(info.hwndActive,
+                                                                 process_.dwProcessId));
+    seen += "; focus " + FocusName();
+  } else {
+    seen += "; no GUI thread info for the program" + LastError();
+  }
+  DWORD code = 0;
+  if (Running()) {
+    seen += "; process running";
+  } else {
+    GetExitCodeProcess(process_.hProcess, &code);
+    seen += "; process ended with code " + std::to_string(code);
+  }
+  if (window_ == nullptr || !IsWindow(window_)) {
+    seen += "; main window gone";
+  } else {
+    seen += IsWindowVisible(window_) ? "; main window visible" : "; main window hidden";
+  }
+  return seen;
+}
+
 DWORD App::WaitForExit(DWORD timeout_ms) {
   if (WaitForSingleObject(process_.hProcess, timeout_ms) != WAIT_OBJECT_0) {
-    Fail("the program did not end within " + std::to_string(timeout_ms) + " ms");
+    Fail("the program did not end within " + std::to_string(timeout_ms) + " ms; " + Seen());
   }
   DWORD code = 0;
   GetExitCodeProcess(process_.hProcess, &code);

@@ -27,6 +27,20 @@ void CheckBytes(std::string_view what, std::string_view expected, std::string_vi
 
 int FailureCount();
 
+// The case being run and the step inside it: every failure message starts with them, so that
+// a failure says where it happened ("close_ways, Alt+F4: ...").
+void SetCaseName(std::string_view name);
+class Step {
+ public:
+  explicit Step(std::string name);
+  ~Step();
+  Step(const Step&) = delete;
+  Step& operator=(const Step&) = delete;
+
+ private:
+  std::string outer_;
+};
+
 // ---- Texts ----------------------------------------------------------------------------------
 
 // The program's texts are GBK (code page 936), whatever the system's ANSI code page is.
@@ -113,7 +127,20 @@ class App {
   // Makes the main window the foreground window, so that key strokes reach it.
   void BringToFront() const;
 
-  // Waits for the process to end; its exit code, or fails the case after `timeout_ms`.
+  // Real key strokes (see PressKey) that can only reach `control`: first the main window must
+  // be the foreground window and `control` must have the keyboard focus of the program's GUI
+  // thread; when either does not hold within a few seconds the case fails, saying what was
+  // seen, and nothing is sent.
+  void PressKeyIn(std::string_view control, WORD vk,
+                  std::initializer_list<WORD> modifiers = {}) const;
+
+  // What the driver sees of the program, for failure messages: the foreground window, the
+  // active window and the focused control of the program's GUI thread, whether the process
+  // still runs and whether its main window is there and visible.
+  std::string Seen() const;
+
+  // Waits for the process to end; its exit code, or fails the case after `timeout_ms`, saying
+  // what was seen.
   DWORD WaitForExit(DWORD timeout_ms = 20000);
   bool Running() const;
 
