@@ -316,11 +316,13 @@ BOOL CALLBACK FindMainWindow(HWND h, LPARAM param) {
 // Wine re-reads the modifier keys from the X server whenever one of its windows gets the X
 // keyboard focus (the KeymapNotify that follows FocusIn) and releases every modifier the X
 // server does not hold down. Keys from SendInput never reach the X server, so a Shift or Alt
-// pressed through SendInput is dropped when the program handles its first focus-in late: on a
+// pressed through SendInput is dropped when the program handles its focus-in late: on a
 // loaded machine the program's window is the foreground window, has the focus, and still gets
-// the Tab of Shift+Tab, or the F4 of Alt+F4, without its modifier. To see when that has
-// happened, a modifier nobody uses is held down before each program starts; the program's own
-// focus-in releases it, and only then are keys sent.
+// the Tab of Shift+Tab, or the F4 of Alt+F4, without its modifier. The same re-read follows the
+// pointer entering a window (EnterNotify), so the pointer is moved off the place where the
+// window opens, which leaves the program one re-read, at its first focus-in. To see when that has
+// happened, a modifier nobody uses is held down before each program starts; that re-read
+// releases it, and only then are keys sent.
 constexpr WORD kFocusInMarker = VK_RCONTROL;
 
 void SendMarker(bool down) {
@@ -351,6 +353,11 @@ App::App(const TempDir& dir, const Options& options) {
   const std::wstring cwd =
       options.current_directory.empty() ? dir.path() : options.current_directory;
 
+  // A corner the centred window never covers. Wine moves the X pointer only to a place other
+  // than the one it knows, which before the first move is this very corner, wherever the
+  // pointer really is: hence the step beside it first.
+  SetCursorPos(1, 1);
+  SetCursorPos(0, 0);
   SendMarker(true);
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
