@@ -13,6 +13,9 @@ constexpr unsigned kGbk = 936;
 constexpr int kFirstControlId = 100;
 constexpr wchar_t kMainWindowClass[] = L"QuilloraMainWindow";
 constexpr UINT kSendTimeoutMs = 30000;
+// A window with a 5 MB phrase list takes Wine's edit control some 20 s to lay out, and three
+// times that on a machine busy with other Wine work; only a program that hangs takes longer.
+constexpr DWORD kWindowTimeoutMs = 90000;
 
 int g_failures = 0;
 std::string g_case;
@@ -372,7 +375,7 @@ App::App(const TempDir& dir, const Options& options) {
         if (search.found == nullptr) EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&search));
         return search.found != nullptr && IsWindowVisible(search.found);
       },
-      30000);
+      kWindowTimeoutMs);
   if (!shown) {
     // Say what the program shows instead (a message box, say), then end it: no destructor
     // runs for a half-built App.
@@ -383,7 +386,8 @@ App::App(const TempDir& dir, const Options& options) {
     CloseHandle(process_.hThread);
     CloseHandle(process_.hProcess);
     SendMarker(false);
-    Fail("the program's main window did not appear" +
+    Fail("the program's main window did not appear within " +
+         std::to_string(kWindowTimeoutMs / 1000) + " s" +
          (instead.empty() ? std::string() : "; it shows instead:" + instead));
   }
   window_ = search.found;

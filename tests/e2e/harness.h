@@ -141,7 +141,7 @@ class App {
 
   // Waits for the process to end; its exit code, or fails the case after `timeout_ms`, saying
   // what was seen.
-  DWORD WaitForExit(DWORD timeout_ms = 20000);
+  DWORD WaitForExit(DWORD timeout_ms = 60000);
   bool Running() const;
 
   // The top-level windows of the process other than the main window (message boxes).
