@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034  # xvfb_pid and xvfb_display are for the caller
 # Starts a virtual X server on a display it picks itself and waits until it takes clients.
 # Sourced by the scripts that need one; it defines:
 #

@@ -5,11 +5,11 @@
 #   bash tests/e2e/stress.sh N [windows|windows-x86|both]     (default: windows)
 #
 # Beside the runs it keeps every core busy (one spinning shell per core) and boots fresh Wine
-# prefixes one after another (`wineboot -i`, without a display, in build/stress/boot-*), which
+# prefixes one after another (`wineboot -i`, without a display, in build/stress/*/boot-*), which
 # is what made the suite's races show. Each run is `ctest --preset P -R ^e2e_`, which starts
 # and stops its own Wine session. At the end it prints how many runs failed and which cases,
-# and keeps the output of every failed run in build/stress/logs. Exit status 1 when any run
-# failed. The presets must be built first (cmake --build --preset P). Too long for CI.
+# and keeps the output of every failed run in build/stress/<presets>/logs. Exit status 1 when
+# any run failed. The presets must be built first (cmake --build --preset P). Too long for CI.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 repo=$(pwd)
@@ -33,7 +33,8 @@ for preset in "${presets[@]}"; do
   fi
 done
 
-top="$repo/build/stress"
+# One folder per choice of presets, so that two of these can run side by side.
+top="$repo/build/stress/${2:-windows}"
 logs="$top/logs"
 rm -rf "$logs"
 mkdir -p "$logs"
@@ -53,7 +54,7 @@ end_load() {
   fi
   # Whatever the booting prefixes still run (wineboot, its services), by their own wineserver.
   for prefix in "${boot_prefixes[@]}"; do
-    [ -d "$prefix" ] && WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
+    if [ -d "$prefix" ]; then WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true; fi
   done
   wait 2>/dev/null || true
   rm -rf "${boot_prefixes[@]}"
