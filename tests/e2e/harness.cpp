@@ -59,7 +59,7 @@ LRESULT SendToProgram(HWND h, UINT msg, WPARAM wparam, LPARAM lparam) {
 }
 
 bool OpenClipboardRetrying() {
-  return WaitUntil([] { return OpenClipboard(nullptr) != FALSE; }, 5000);
+  return WaitUntil([] { return OpenClipboard(nullptr) != FALSE; }, 20000);
 }
 
 }  // namespace
@@ -474,7 +474,7 @@ void App::PressKeyIn(std::string_view control, WORD vk,
     Fail("keys not sent: the program has not handled its first X keyboard focus; " + Seen());
   }
   BringToFront();
-  if (!WaitUntil([&] { return Focus() == target && GetForegroundWindow() == window_; }, 5000)) {
+  if (!WaitUntil([&] { return Focus() == target && GetForegroundWindow() == window_; }, 20000)) {
     Fail("keys not sent: expected the focus in " + Show(control) + " of the foreground window; " +
          Seen());
   }

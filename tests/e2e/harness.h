@@ -129,7 +129,7 @@ class App {
 
   // Real key strokes (see PressKey) that can only reach `control`: first the main window must
   // be the foreground window and `control` must have the keyboard focus of the program's GUI
-  // thread; when either does not hold within a few seconds the case fails, saying what was
+  // thread; when either does not hold within 20 s the case fails, saying what was
   // seen, and nothing is sent.
   void PressKeyIn(std::string_view control, WORD vk,
                   std::initializer_list<WORD> modifiers = {}) const;

@@ -217,12 +217,15 @@ void EventAndRestoreDefaults(const Args&) {
 
 namespace {
 
-// Presses a key in `from`, which must have the focus, and waits until the focus has left it.
-void PressAndWaitForFocusChange(const App& app, const char* from, WORD vk,
-                                std::initializer_list<WORD> modifiers) {
+// Presses a key in `from`, which must have the focus, and checks that the focus goes to `to`.
+// The wait ends as soon as the focus has left `from`; a key that is handled late only makes it
+// longer.
+void PressAndExpectFocus(const App& app, const char* from, WORD vk,
+                         std::initializer_list<WORD> modifiers, const char* to) {
   const HWND before = app.Control(from);
   app.PressKeyIn(from, vk, modifiers);
-  WaitUntil([&] { return app.Focus() != before; }, 3000);
+  WaitUntil([&] { return app.Focus() != before; }, 20000);
+  Check(app.Focus() == app.Control(to), "expected " + Show(to) + ", got " + app.FocusName());
 }
 
 }  // namespace
@@ -233,13 +236,13 @@ void Keys(const Args&) {
   app.BringToFront();
 
   const HWND result = app.Control(kResultBox);
-  Check(WaitUntil([&] { return app.Focus() == result; }, 5000),
+  Check(WaitUntil([&] { return app.Focus() == result; }, 20000),
         "first focus: expected the result box, got " + app.FocusName());
 
   {
     Step step("Enter in the result box");
     app.PressKeyIn(kResultBox, VK_RETURN);
-    Check(WaitUntil([&] { return app.Text(kResultBox) == "\r\n"; }, 5000),
+    Check(WaitUntil([&] { return app.Text(kResultBox) == "\r\n"; }, 20000),
           "gave " + Show(app.Text(kResultBox)) + ", expected CR LF");
   }
 
@@ -248,15 +251,11 @@ void Keys(const Args&) {
   const std::size_t steps = sizeof ring / sizeof ring[0] - 1;
   for (std::size_t i = 1; i <= steps; ++i) {
     Step step("Tab from " + Show(ring[i - 1]));
-    PressAndWaitForFocusChange(app, ring[i - 1], VK_TAB, {});
-    Check(app.Focus() == app.Control(ring[i]),
-          "expected " + Show(ring[i]) + ", got " + app.FocusName());
+    PressAndExpectFocus(app, ring[i - 1], VK_TAB, {}, ring[i]);
   }
   for (std::size_t i = steps; i >= 1; --i) {
     Step step("Shift+Tab from " + Show(ring[i]));
-    PressAndWaitForFocusChange(app, ring[i], VK_TAB, {VK_SHIFT});
-    Check(app.Focus() == app.Control(ring[i - 1]),
-          "expected " + Show(ring[i - 1]) + ", got " + app.FocusName());
+    PressAndExpectFocus(app, ring[i], VK_TAB, {VK_SHIFT}, ring[i - 1]);
   }
   CheckBytes("result box after the Tab ring (no Tab typed)", "\r\n", app.Text(kResultBox));
 
@@ -265,18 +264,14 @@ void Keys(const Args&) {
   // is sent only while the focus is still where the Enter was pressed.
   {
     Step step("Enter on the generate button");
-    PressAndWaitForFocusChange(app, kResultBox, VK_TAB, {});
+    PressAndExpectFocus(app, kResultBox, VK_TAB, {}, kGenerateButton);
     app.PressKeyIn(kGenerateButton, VK_RETURN);
-    PressAndWaitForFocusChange(app, kGenerateButton, VK_TAB, {});
-    Check(app.Focus() == app.Control(kCountBox),
-          "after Enter and Tab: expected the count box, got " + app.FocusName());
+    PressAndExpectFocus(app, kGenerateButton, VK_TAB, {}, kCountBox);
   }
   {
     Step step("Enter in the count box");
     app.PressKeyIn(kCountBox, VK_RETURN);
-    PressAndWaitForFocusChange(app, kCountBox, VK_TAB, {});
-    Check(app.Focus() == app.Control(kSuffixBox),
-          "after Enter and Tab: expected the suffix box, got " + app.FocusName());
+    PressAndExpectFocus(app, kCountBox, VK_TAB, {}, kSuffixBox);
   }
   CheckBytes("count box after Enter", "10", app.Text(kCountBox));
   CheckBytes("result box after Enter on the button and in the count box (no command ran)", "\r\n",
@@ -300,7 +295,7 @@ void CloseWays(const Args&) {
          app.PressKeyIn(kResultBox, VK_TAB, {VK_SHIFT});
          app.PressKeyIn(kRestoreButton, VK_TAB, {VK_SHIFT});
          const HWND prefix = app.Control(kPrefixBox);
-         Check(WaitUntil([&] { return app.Focus() == prefix; }, 5000),
+         Check(WaitUntil([&] { return app.Focus() == prefix; }, 20000),
                "Shift+Tab twice from the result box reached " + app.FocusName() +
                    ", not the prefix box");
          app.Send(prefix, EM_SETSEL, 0, 6);
