@@ -12,10 +12,49 @@ namespace {
 constexpr unsigned kGbk = 936;
 constexpr int kFirstControlId = 100;
 constexpr wchar_t kMainWindowClass[] = L"QuilloraMainWindow";
-constexpr UINT kSendTimeoutMs = 30000;
-// A window with a 5 MB phrase list takes Wine's edit control some 20 s to lay out, and three
-// times that on a machine busy with other Wine work; only a program that hangs takes longer.
-constexpr DWORD kWindowTimeoutMs = 90000;
+// How long the program may take to show its window or to end. A window with a 5 MB phrase list
+// takes Wine's edit control some 20 s to lay out, and minutes on a machine busy with other Wine
+// work, so the limit is not a time: the program fails when its main thread has used no CPU
+// time for this long (it waits for something that does not come), or at the ceiling.
+constexpr DWORD kIdleLimitMs = 30000;
+constexpr DWORD kCeilingMs = 900000;
+
+// CPU time the thread has used, in 100 ns units. (Wine answers this for a thread of another
+// process; for a whole process it answers 0.)
+ULONGLONG ThreadCpuTime(HANDLE thread) {
+  FILETIME created, exited, kernel, user;
+  if (!GetThreadTimes(thread, &created, &exited, &kernel, &user)) return 0;
+  auto value = [](const FILETIME& t) {
+    return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  };
+  return value(kernel) + value(user);
+}
+
+// Waits until `done` holds while `thread` keeps working. Empty when it held; otherwise why the
+// wait ended.
+template <typename Condition>
+std::string WaitWhileWorking(HANDLE thread, Condition done, DWORD idle_ms) {
+  const ULONGLONG start = GetTickCount64();
+  ULONGLONG last_cpu = ThreadCpuTime(thread), last_progress = start;
+  for (;;) {
+    if (done()) return {};
+    const ULONGLONG now = GetTickCount64();
+    const ULONGLONG cpu = ThreadCpuTime(thread);
+    if (cpu != last_cpu) {
+      last_cpu = cpu;
+      last_progress = now;
+    }
+    const std::string after = " (after " + std::to_string((now - start) / 1000) + " s)";
+    if (now - last_progress > idle_ms) {
+      return "its main thread used no CPU time for " + std::to_string(idle_ms / 1000) + " s" +
+             after;
+    }
+    if (now - start > kCeilingMs) {
+      return "it was still working after " + std::to_string(kCeilingMs / 1000) + " s";
+    }
+    Sleep(5);
+  }
+}
 
 int g_failures = 0;
 std::string g_case;
@@ -46,16 +85,48 @@ std::string LastError() {
   return " (error " + std::to_string(GetLastError()) + ")";
 }
 
-LRESULT SendToProgram(HWND h, UINT msg, WPARAM wparam, LPARAM lparam) {
+// A message sent from a thread of its own, so that the driver can watch the program work on
+// it: one click makes up to 100 000 headlines, which takes a busy machine a long while.
+struct SentMessage {
+  HWND h;
+  UINT msg;
+  WPARAM wparam;
+  LPARAM lparam;
   DWORD_PTR result = 0;
+  BOOL ok = FALSE;
+  DWORD error = 0;
+};
+
+DWORD WINAPI SendFromWorker(LPVOID param) {
+  auto* m = static_cast<SentMessage*>(param);
   SetLastError(0);
+  m->ok = SendMessageTimeoutW(m->h, m->msg, m->wparam, m->lparam, SMTO_NORMAL, kCeilingMs,
+                              &m->result);
+  m->error = GetLastError();
+  return 0;
+}
+
+LRESULT SendToProgram(HANDLE program_thread, HWND h, UINT msg, WPARAM wparam, LPARAM lparam) {
+  // On a failure the worker may still be waiting for the answer, so what it writes to stays.
+  auto* m = new SentMessage{h, msg, wparam, lparam};
+  HANDLE worker = CreateThread(nullptr, 0, SendFromWorker, m, 0, nullptr);
+  if (worker == nullptr) Fail("cannot start a thread" + LastError());
+  const std::string not_handled = WaitWhileWorking(
+      program_thread, [&] { return WaitForSingleObject(worker, 0) == WAIT_OBJECT_0; },
+      kIdleLimitMs);
+  const std::string what = "message " + std::to_string(msg) + " to the program was not handled";
+  if (!not_handled.empty()) Fail(what + ": " + not_handled);
+  CloseHandle(worker);
   // Wine's SendMessageTimeout also returns 0 when the answer is 0, so only a timeout or a
   // window that is gone counts as a failure.
-  if (!SendMessageTimeoutW(h, msg, wparam, lparam, SMTO_NORMAL, kSendTimeoutMs, &result) &&
-      (GetLastError() == ERROR_TIMEOUT || !IsWindow(h))) {
-    Fail("message " + std::to_string(msg) + " to the program was not handled" + LastError());
+  if (!m->ok && (m->error == ERROR_TIMEOUT || !IsWindow(h))) {
+    const DWORD error = m->error;
+    delete m;
+    Fail(what + " (error " + std::to_string(error) + ")");
   }
-  return static_cast<LRESULT>(result);
+  const auto result = static_cast<LRESULT>(m->result);
+  delete m;
+  return result;
 }
 
 bool OpenClipboardRetrying() {
@@ -370,13 +441,14 @@ App::App(const TempDir& dir, const Options& options) {
     Fail("cannot start " + Utf8(exe) + LastError());
   }
   WindowSearch search = {process_.dwProcessId, nullptr};
-  const bool shown = WaitUntil(
+  const std::string not_shown = WaitWhileWorking(
+      process_.hThread,
       [&] {
         if (search.found == nullptr) EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&search));
         return search.found != nullptr && IsWindowVisible(search.found);
       },
-      kWindowTimeoutMs);
-  if (!shown) {
+      kIdleLimitMs);
+  if (!not_shown.empty()) {
     // Say what the program shows instead (a message box, say), then end it: no destructor
     // runs for a half-built App.
     std::string instead;
@@ -386,8 +458,7 @@ App::App(const TempDir& dir, const Options& options) {
     CloseHandle(process_.hThread);
     CloseHandle(process_.hProcess);
     SendMarker(false);
-    Fail("the program's main window did not appear within " +
-         std::to_string(kWindowTimeoutMs / 1000) + " s" +
+    Fail("the program's main window did not appear: " + not_shown +
          (instead.empty() ? std::string() : "; it shows instead:" + instead));
   }
   window_ = search.found;
@@ -429,7 +500,7 @@ void App::SetText(std::string_view control, std::string_view gbk) const {
 }
 
 LRESULT App::Send(HWND h, UINT msg, WPARAM wparam, LPARAM lparam) const {
-  return SendToProgram(h, msg, wparam, lparam);
+  return SendToProgram(process_.hThread, h, msg, wparam, lparam);
 }
 
 void App::Click(std::string_view button) const {
@@ -534,10 +605,10 @@ std::string App::Seen() const {
   return seen;
 }
 
-DWORD App::WaitForExit(DWORD timeout_ms) {
-  if (WaitForSingleObject(process_.hProcess, timeout_ms) != WAIT_OBJECT_0) {
-    Fail("the program did not end within " + std::to_string(timeout_ms) + " ms; " + Seen());
-  }
+DWORD App::WaitForExit(DWORD idle_ms) {
+  const std::string not_ended = WaitWhileWorking(
+      process_.hThread, [&] { return !Running(); }, idle_ms);
+  if (!not_ended.empty()) Fail("the program did not end: " + not_ended + "; " + Seen());
   DWORD code = 0;
   GetExitCodeProcess(process_.hProcess, &code);
   return code;

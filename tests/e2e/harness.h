@@ -97,7 +97,8 @@ class App {
   };
 
   // Copies the executable into `dir` (once), unless `program` names one to start in place,
-  // starts it and waits until its main window is visible. Fails the case when no window comes.
+  // starts it and waits until its main window is visible. Fails the case when no window comes
+  // while the program's main thread has used no CPU time for 30 s, or after 15 minutes.
   App(const TempDir& dir, const Options& options);
   explicit App(const TempDir& dir) : App(dir, Options()) {}
   ~App();  // ends the process if a check left it running
@@ -114,7 +115,8 @@ class App {
   void SetText(std::string_view control, std::string_view gbk) const;
 
   // Sends a message to one of the program's windows and returns the program's answer; fails
-  // the case when the program does not answer within 30 s.
+  // the case when the program stops working without answering (its main thread uses no CPU
+  // time for 30 s) or still works on it after 15 minutes.
   LRESULT Send(HWND h, UINT msg, WPARAM wparam = 0, LPARAM lparam = 0) const;
 
   // A click of a button (BM_CLICK), returning once the click has been handled.
@@ -139,9 +141,10 @@ class App {
   // still runs and whether its main window is there and visible.
   std::string Seen() const;
 
-  // Waits for the process to end; its exit code, or fails the case after `timeout_ms`, saying
-  // what was seen.
-  DWORD WaitForExit(DWORD timeout_ms = 60000);
+  // Waits for the process to end; its exit code. Fails the case, saying what was seen, once
+  // the program's main thread has used no CPU time for `idle_ms` (a close that was lost leaves
+  // it waiting for messages), or when it still works after 15 minutes.
+  DWORD WaitForExit(DWORD idle_ms = 20000);
   bool Running() const;
 
   // The top-level windows of the process other than the main window (message boxes).
