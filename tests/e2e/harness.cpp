@@ -31,23 +31,26 @@ ULONGLONG ThreadCpuTime(HANDLE thread) {
 }
 
 // Waits until `done` holds while `thread` keeps working. Empty when it held; otherwise why the
-// wait ended.
+// wait ended. Working means at least 1% of a CPU over each stretch of `idle_ms`: a program
+// waiting for messages still uses a little (its caret blinks), one at work under the heaviest
+// load gets far more.
 template <typename Condition>
 std::string WaitWhileWorking(HANDLE thread, Condition done, DWORD idle_ms) {
   const ULONGLONG start = GetTickCount64();
-  ULONGLONG last_cpu = ThreadCpuTime(thread), last_progress = start;
+  const ULONGLONG least_cpu = ULONGLONG{idle_ms} * 100;  // 1% of the stretch, in 100 ns units
+  ULONGLONG stretch_start = start, stretch_cpu = ThreadCpuTime(thread);
   for (;;) {
     if (done()) return {};
     const ULONGLONG now = GetTickCount64();
-    const ULONGLONG cpu = ThreadCpuTime(thread);
-    if (cpu != last_cpu) {
-      last_cpu = cpu;
-      last_progress = now;
-    }
-    const std::string after = " (after " + std::to_string((now - start) / 1000) + " s)";
-    if (now - last_progress > idle_ms) {
-      return "its main thread used no CPU time for " + std::to_string(idle_ms / 1000) + " s" +
-             after;
+    if (now - stretch_start >= idle_ms) {
+      const ULONGLONG cpu = ThreadCpuTime(thread);
+      if (cpu - stretch_cpu < least_cpu) {
+        return "its main thread used " + std::to_string((cpu - stretch_cpu) / 10000) +
+               " ms of CPU time in " + std::to_string(idle_ms / 1000) + " s (after " +
+               std::to_string((now - start) / 1000) + " s)";
+      }
+      stretch_start = now;
+      stretch_cpu = cpu;
     }
     if (now - start > kCeilingMs) {
       return "it was still working after " + std::to_string(kCeilingMs / 1000) + " s";

@@ -97,8 +97,9 @@ class App {
   };
 
   // Copies the executable into `dir` (once), unless `program` names one to start in place,
-  // starts it and waits until its main window is visible. Fails the case when no window comes
-  // while the program's main thread has used no CPU time for 30 s, or after 15 minutes.
+  // starts it and waits until its main window is visible. Fails the case when the program's
+  // main thread stops working (less than 1% of a CPU for 30 s) or after 15 minutes without
+  // the window.
   App(const TempDir& dir, const Options& options);
   explicit App(const TempDir& dir) : App(dir, Options()) {}
   ~App();  // ends the process if a check left it running
@@ -115,8 +116,8 @@ class App {
   void SetText(std::string_view control, std::string_view gbk) const;
 
   // Sends a message to one of the program's windows and returns the program's answer; fails
-  // the case when the program stops working without answering (its main thread uses no CPU
-  // time for 30 s) or still works on it after 15 minutes.
+  // the case when the program stops working without answering (its main thread uses less than
+  // 1% of a CPU for 30 s) or still works on it after 15 minutes.
   LRESULT Send(HWND h, UINT msg, WPARAM wparam = 0, LPARAM lparam = 0) const;
 
   // A click of a button (BM_CLICK), returning once the click has been handled.
@@ -142,8 +143,9 @@ class App {
   std::string Seen() const;
 
   // Waits for the process to end; its exit code. Fails the case, saying what was seen, once
-  // the program's main thread has used no CPU time for `idle_ms` (a close that was lost leaves
-  // it waiting for messages), or when it still works after 15 minutes.
+  // the program's main thread has stopped working (less than 1% of a CPU for `idle_ms`: a
+  // close that was lost leaves it waiting for messages), or when it still works after 15
+  // minutes.
   DWORD WaitForExit(DWORD idle_ms = 20000);
   bool Running() const;
 
