@@ -14,8 +14,8 @@ constexpr int kFirstControlId = 100;
 constexpr wchar_t kMainWindowClass[] = L"QuilloraMainWindow";
 // How long the program may take to show its window or to end. A window with a 5 MB phrase list
 // takes Wine's edit control some 20 s to lay out, and minutes on a machine busy with other Wine
-// work, so the limit is not a time: the program fails when its main thread has used no CPU
-// time for this long (it waits for something that does not come), or at the ceiling.
+// work, so the limit is not a time: the program fails when its main thread has stopped working
+// for this long (it waits for something that does not come), or at the ceiling.
 constexpr DWORD kIdleLimitMs = 30000;
 constexpr DWORD kCeilingMs = 900000;
 
@@ -103,8 +103,8 @@ struct SentMessage {
 DWORD WINAPI SendFromWorker(LPVOID param) {
   auto* m = static_cast<SentMessage*>(param);
   SetLastError(0);
-  m->ok = SendMessageTimeoutW(m->h, m->msg, m->wparam, m->lparam, SMTO_NORMAL, kCeilingMs,
-                              &m->result);
+  m->ok =
+      SendMessageTimeoutW(m->h, m->msg, m->wparam, m->lparam, SMTO_NORMAL, kCeilingMs, &m->result);
   m->error = GetLastError();
   return 0;
 }
@@ -585,10 +585,10 @@ std::string App::Seen() const {
   GUITHREADINFO info = {};
   info.cbSize = sizeof info;
   if (GetGUIThreadInfo(thread_id_, &info)) {
-    seen += "; program's active window " + (info.hwndActive == window_ && window_ != nullptr
-                                                ? std::string("the main window")
-                                                : DescribeWindow(info.hwndActive,
-                                                                 process_.dwProcessId));
+    seen += "; program's active window " +
+            (info.hwndActive == window_ && window_ != nullptr
+                 ? std::string("the main window")
+                 : DescribeWindow(info.hwndActive, process_.dwProcessId));
     seen += "; focus " + FocusName();
   } else {
     seen += "; no GUI thread info for the program" + LastError();
