@@ -137,6 +137,9 @@ PY
     export WINEPREFIX="$(dirname "$windows_bin")/wineprefix" WINEDEBUG=-all
     echo "old" >kept.txt
     wine "$windows_bin/quillora-cli.exe" -n 2147483647 -o killed.txt >wine.log 2>&1 &
+    # Wine runs the program in this very process (start.exe /exec), so its pid is the one to
+    # kill; a kill by name could hit a copy some other test runs beside this one.
+    cli_pid=$!
     temp=""
     for _ in $(seq 300); do
       temp=$(ls | grep '^killed\.txt\.tmp-' || true)
@@ -147,7 +150,7 @@ PY
       echo "FAIL: no temporary file appeared"
       exit 1
     fi
-    pkill -KILL -f 'quillora-cli.exe -n 2147483647 -o killed.txt'
+    kill -KILL "$cli_pid"
     wait || true
     # Wine removes the file when it sees the process's last handle go.
     for _ in $(seq 100); do

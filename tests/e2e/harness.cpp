@@ -14,9 +14,63 @@ namespace {
 constexpr unsigned kGbk = 936;
 constexpr int kFirstControlId = 100;
 constexpr wchar_t kMainWindowClass[] = L"QuilloraMainWindow";
-constexpr UINT kSendTimeoutMs = 30000;
+// How long the program may take to show its window or to end. A window with a 5 MB phrase list
+// takes Wine's edit control some 20 s to lay out, and minutes on a machine busy with other Wine
+// work, so the limit is not a time: the program fails when its main thread has stopped working
+// for this long (it waits for something that does not come), or at the ceiling.
+constexpr DWORD kIdleLimitMs = 30000;
+constexpr DWORD kCeilingMs = 900000;
+
+// CPU time the thread has used, in 100 ns units. (Wine answers this for a thread of another
+// process; for a whole process it answers 0.)
+ULONGLONG ThreadCpuTime(HANDLE thread) {
+  FILETIME created, exited, kernel, user;
+  if (!GetThreadTimes(thread, &created, &exited, &kernel, &user)) return 0;
+  auto value = [](const FILETIME& t) {
+    return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  };
+  return value(kernel) + value(user);
+}
+
+// Waits until `done` holds while `thread` keeps working. Empty when it held; otherwise why the
+// wait ended. Working means at least 1% of a CPU over each stretch of `idle_ms`: a program
+// waiting for messages still uses a little (its caret blinks), one at work under the heaviest
+// load gets far more.
+template <typename Condition>
+std::string WaitWhileWorking(HANDLE thread, Condition done, DWORD idle_ms) {
+  const ULONGLONG start = GetTickCount64();
+  const ULONGLONG least_cpu = ULONGLONG{idle_ms} * 100;  // 1% of the stretch, in 100 ns units
+  ULONGLONG stretch_start = start, stretch_cpu = ThreadCpuTime(thread);
+  for (;;) {
+    if (done()) return {};
+    const ULONGLONG now = GetTickCount64();
+    if (now - stretch_start >= idle_ms) {
+      const ULONGLONG cpu = ThreadCpuTime(thread);
+      if (cpu - stretch_cpu < least_cpu) {
+        return "its main thread used " + std::to_string((cpu - stretch_cpu) / 10000) +
+               " ms of CPU time in " + std::to_string(idle_ms / 1000) + " s (after " +
+               std::to_string((now - start) / 1000) + " s)";
+      }
+      stretch_start = now;
+      stretch_cpu = cpu;
+    }
+    if (now - start > kCeilingMs) {
+      return "it was still working after " + std::to_string(kCeilingMs / 1000) + " s";
+    }
+    Sleep(5);
+  }
+}
 
 int g_failures = 0;
+std::string g_case;
+std::string g_step;
+
+// "case, step: " for failure messages.
+std::string Where() {
+  std::string where = g_case;
+  if (!g_step.empty()) where += (where.empty() ? "" : ", ") + g_step;
+  return where.empty() ? where : where + ": ";
+}
 
 std::string Utf8(std::wstring_view wide) {
   if (wide.empty()) return {};
@@ -32,20 +86,52 @@ std::string LastError() {
   return " (error " + std::to_string(GetLastError()) + ")";
 }
 
-LRESULT SendToProgram(HWND h, UINT msg, WPARAM wparam, LPARAM lparam) {
+// A message sent from a thread of its own, so that the driver can watch the program work on
+// it: one click makes up to 100 000 headlines, which takes a busy machine a long while.
+struct SentMessage {
+  HWND h;
+  UINT msg;
+  WPARAM wparam;
+  LPARAM lparam;
   DWORD_PTR result = 0;
+  BOOL ok = FALSE;
+  DWORD error = 0;
+};
+
+DWORD WINAPI SendFromWorker(LPVOID param) {
+  auto* m = static_cast<SentMessage*>(param);
   SetLastError(0);
+  m->ok =
+      SendMessageTimeoutW(m->h, m->msg, m->wparam, m->lparam, SMTO_NORMAL, kCeilingMs, &m->result);
+  m->error = GetLastError();
+  return 0;
+}
+
+LRESULT SendToProgram(HANDLE program_thread, HWND h, UINT msg, WPARAM wparam, LPARAM lparam) {
+  // On a failure the worker may still be waiting for the answer, so what it writes to stays.
+  auto* m = new SentMessage{h, msg, wparam, lparam};
+  HANDLE worker = CreateThread(nullptr, 0, SendFromWorker, m, 0, nullptr);
+  if (worker == nullptr) Fail("cannot start a thread" + LastError());
+  const std::string not_handled = WaitWhileWorking(
+      program_thread, [&] { return WaitForSingleObject(worker, 0) == WAIT_OBJECT_0; },
+      kIdleLimitMs);
+  const std::string what = "message " + std::to_string(msg) + " to the program was not handled";
+  if (!not_handled.empty()) Fail(what + ": " + not_handled);
+  CloseHandle(worker);
   // Wine's SendMessageTimeout also returns 0 when the answer is 0, so only a timeout or a
   // window that is gone counts as a failure.
-  if (!SendMessageTimeoutW(h, msg, wparam, lparam, SMTO_NORMAL, kSendTimeoutMs, &result) &&
-      (GetLastError() == ERROR_TIMEOUT || !IsWindow(h))) {
-    Fail("message " + std::to_string(msg) + " to the program was not handled" + LastError());
+  if (!m->ok && (m->error == ERROR_TIMEOUT || !IsWindow(h))) {
+    const DWORD error = m->error;
+    delete m;
+    Fail(what + " (error " + std::to_string(error) + ")");
   }
-  return static_cast<LRESULT>(result);
+  const auto result = static_cast<LRESULT>(m->result);
+  delete m;
+  return result;
 }
 
 bool OpenClipboardRetrying() {
-  return WaitUntil([] { return OpenClipboard(nullptr) != FALSE; }, 5000);
+  return WaitUntil([] { return OpenClipboard(nullptr) != FALSE; }, 20000);
 }
 
 }  // namespace
@@ -55,7 +141,7 @@ bool OpenClipboardRetrying() {
 void Check(bool ok, const std::string& what) {
   if (ok) return;
   ++g_failures;
-  std::printf("FAIL: %s\n", what.c_str());
+  std::printf("FAIL: %s%s\n", Where().c_str(), what.c_str());
   std::fflush(stdout);
 }
 
@@ -75,7 +161,19 @@ void CheckBytes(std::string_view what, std::string_view expected, std::string_vi
 
 void Fail(const std::string& what) {
   ++g_failures;
-  throw std::runtime_error(what);
+  throw std::runtime_error(Where() + what);
+}
+
+void SetCaseName(std::string_view name) {
+  g_case = name;
+}
+
+Step::Step(std::string name) : outer_(g_step) {
+  g_step = outer_.empty() ? std::move(name) : outer_ + ", " + name;
+}
+
+Step::~Step() {
+  g_step = outer_;
 }
 
 int FailureCount() {
@@ -305,6 +403,31 @@ BOOL CALLBACK FindMainWindow(HWND h, LPARAM param) {
   return TRUE;
 }
 
+// Wine re-reads the modifier keys from the X server whenever one of its windows gets the X
+// keyboard focus (the KeymapNotify that follows FocusIn) and releases every modifier the X
+// server does not hold down. Keys from SendInput never reach the X server, so a Shift or Alt
+// pressed through SendInput is dropped when the program handles its focus-in late: on a
+// loaded machine the program's window is the foreground window, has the focus, and still gets
+// the Tab of Shift+Tab, or the F4 of Alt+F4, without its modifier. The same re-read follows the
+// pointer entering a window (EnterNotify), so the pointer is moved off the place where the
+// window opens, which leaves the program one re-read, at its first focus-in. To see when that has
+// happened, a modifier nobody uses is held down before each program starts; that re-read
+// releases it, and only then are keys sent.
+constexpr WORD kFocusInMarker = VK_RCONTROL;
+
+void SendMarker(bool down) {
+  INPUT in = {};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = kFocusInMarker;
+  in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(kFocusInMarker, MAPVK_VK_TO_VSC));
+  in.ki.dwFlags = KEYEVENTF_EXTENDEDKEY | (down ? 0 : KEYEVENTF_KEYUP);
+  SendInput(1, &in, sizeof in);
+}
+
+bool MarkerHeld() {
+  return (GetAsyncKeyState(kFocusInMarker) & 0x8000) != 0;
+}
+
 }  // namespace
 
 App::App(const TempDir& dir, const Options& options) {
@@ -320,20 +443,28 @@ App::App(const TempDir& dir, const Options& options) {
   const std::wstring cwd =
       options.current_directory.empty() ? dir.path() : options.current_directory;
 
+  // A corner the centred window never covers. Wine moves the X pointer only to a place other
+  // than the one it knows, which before the first move is this very corner, wherever the
+  // pointer really is: hence the step beside it first.
+  SetCursorPos(1, 1);
+  SetCursorPos(0, 0);
+  SendMarker(true);
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   if (!CreateProcessW(exe.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       cwd.c_str(), &startup, &process_)) {
+    SendMarker(false);
     Fail("cannot start " + Utf8(exe) + LastError());
   }
   WindowSearch search = {process_.dwProcessId, nullptr};
-  const bool shown = WaitUntil(
+  const std::string not_shown = WaitWhileWorking(
+      process_.hThread,
       [&] {
         if (search.found == nullptr) EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&search));
         return search.found != nullptr && IsWindowVisible(search.found);
       },
-      30000);
-  if (!shown) {
+      kIdleLimitMs);
+  if (!not_shown.empty()) {
     // Say what the program shows instead (a message box, say), then end it: no destructor
     // runs for a half-built App.
     std::string instead;
@@ -342,7 +473,8 @@ App::App(const TempDir& dir, const Options& options) {
     WaitForSingleObject(process_.hProcess, 10000);
     CloseHandle(process_.hThread);
     CloseHandle(process_.hProcess);
-    Fail("the program's main window did not appear" +
+    SendMarker(false);
+    Fail("the program's main window did not appear: " + not_shown +
          (instead.empty() ? std::string() : "; it shows instead:" + instead));
   }
   window_ = search.found;
@@ -350,6 +482,7 @@ App::App(const TempDir& dir, const Options& options) {
 }
 
 App::~App() {
+  if (MarkerHeld()) SendMarker(false);
   if (process_.hProcess == nullptr) return;
   if (Running()) {
     // Only when a failed check left it running: our own child, by its handle.
@@ -383,7 +516,7 @@ void App::SetText(std::string_view control, std::string_view gbk) const {
 }
 
 LRESULT App::Send(HWND h, UINT msg, WPARAM wparam, LPARAM lparam) const {
-  return SendToProgram(h, msg, wparam, lparam);
+  return SendToProgram(process_.hThread, h, msg, wparam, lparam);
 }
 
 void App::Click(std::string_view button) const {
@@ -421,10 +554,77 @@ void App::BringToFront() const {
   if (!front) Fail("the main window did not become the foreground window");
 }
 
-DWORD App::WaitForExit(DWORD timeout_ms) {
-  if (WaitForSingleObject(process_.hProcess, timeout_ms) != WAIT_OBJECT_0) {
-    Fail("the program did not end within " + std::to_string(timeout_ms) + " ms");
+void App::PressKeyIn(std::string_view control, WORD vk,
+                     std::initializer_list<WORD> modifiers) const {
+  const HWND target = Control(control);
+  if (!WaitUntil([] { return !MarkerHeld(); }, 20000)) {
+    Fail("keys not sent: the program has not handled its first X keyboard focus; " + Seen());
   }
+  BringToFront();
+  if (!WaitUntil([&] { return Focus() == target && GetForegroundWindow() == window_; }, 20000)) {
+    Fail("keys not sent: expected the focus in " + Show(control) + " of the foreground window; " +
+         Seen());
+  }
+  PressKey(vk, modifiers);
+}
+
+namespace {
+
+std::string HandleText(HWND h) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%llx",
+                static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(h)));
+  return text;
+}
+
+// A window that is not one of the program's controls: its handle, class and process.
+std::string DescribeWindow(HWND h, DWORD program_pid) {
+  if (h == nullptr) return "none";
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  wchar_t cls[64] = {};
+  GetClassNameW(h, cls, 64);
+  return "window " + HandleText(h) + " of class " + Utf8(cls) + " in " +
+         (pid == program_pid ? std::string("the program") : "process " + std::to_string(pid));
+}
+
+}  // namespace
+
+std::string App::Seen() const {
+  std::string seen = "seen: foreground ";
+  const HWND front = GetForegroundWindow();
+  seen += front != nullptr && front == window_ ? "the main window"
+                                               : DescribeWindow(front, process_.dwProcessId);
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  if (GetGUIThreadInfo(thread_id_, &info)) {
+    seen += "; program's active window " +
+            (info.hwndActive == window_ && window_ != nullptr
+                 ? std::string("the main window")
+                 : DescribeWindow(info.hwndActive, process_.dwProcessId));
+    seen += "; focus " + FocusName();
+  } else {
+    seen += "; no GUI thread info for the program" + LastError();
+  }
+  DWORD code = 0;
+  if (Running()) {
+    seen += "; process running";
+  } else {
+    GetExitCodeProcess(process_.hProcess, &code);
+    seen += "; process ended with code " + std::to_string(code);
+  }
+  if (window_ == nullptr || !IsWindow(window_)) {
+    seen += "; main window gone";
+  } else {
+    seen += IsWindowVisible(window_) ? "; main window visible" : "; main window hidden";
+  }
+  return seen;
+}
+
+DWORD App::WaitForExit(DWORD idle_ms) {
+  const std::string not_ended = WaitWhileWorking(
+      process_.hThread, [&] { return !Running(); }, idle_ms);
+  if (!not_ended.empty()) Fail("the program did not end: " + not_ended + "; " + Seen());
   DWORD code = 0;
   GetExitCodeProcess(process_.hProcess, &code);
   return code;

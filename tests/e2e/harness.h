@@ -27,6 +27,20 @@ void CheckBytes(std::string_view what, std::string_view expected, std::string_vi
 
 int FailureCount();
 
+// The case being run and the step inside it: every failure message starts with them, so that
+// a failure says where it happened ("close_ways, Alt+F4: ...").
+void SetCaseName(std::string_view name);
+class Step {
+ public:
+  explicit Step(std::string name);
+  ~Step();
+  Step(const Step&) = delete;
+  Step& operator=(const Step&) = delete;
+
+ private:
+  std::string outer_;
+};
+
 // ---- Texts ----------------------------------------------------------------------------------
 
 // The program's texts are GBK (code page 936), whatever the system's ANSI code page is, with
@@ -88,7 +102,9 @@ class App {
   };
 
   // Copies the executable into `dir` (once), unless `program` names one to start in place,
-  // starts it and waits until its main window is visible. Fails the case when no window comes.
+  // starts it and waits until its main window is visible. Fails the case when the program's
+  // main thread stops working (less than 1% of a CPU for 30 s) or after 15 minutes without
+  // the window.
   App(const TempDir& dir, const Options& options);
   explicit App(const TempDir& dir) : App(dir, Options()) {}
   ~App();  // ends the process if a check left it running
@@ -105,7 +121,8 @@ class App {
   void SetText(std::string_view control, std::string_view gbk) const;
 
   // Sends a message to one of the program's windows and returns the program's answer; fails
-  // the case when the program does not answer within 30 s.
+  // the case when the program stops working without answering (its main thread uses less than
+  // 1% of a CPU for 30 s) or still works on it after 15 minutes.
   LRESULT Send(HWND h, UINT msg, WPARAM wparam = 0, LPARAM lparam = 0) const;
 
   // A click of a button (BM_CLICK), returning once the click has been handled.
@@ -118,8 +135,23 @@ class App {
   // Makes the main window the foreground window, so that key strokes reach it.
   void BringToFront() const;
 
-  // Waits for the process to end; its exit code, or fails the case after `timeout_ms`.
-  DWORD WaitForExit(DWORD timeout_ms = 20000);
+  // Real key strokes (see PressKey) that can only reach `control`: first the main window must
+  // be the foreground window and `control` must have the keyboard focus of the program's GUI
+  // thread; when either does not hold within 20 s the case fails, saying what was
+  // seen, and nothing is sent.
+  void PressKeyIn(std::string_view control, WORD vk,
+                  std::initializer_list<WORD> modifiers = {}) const;
+
+  // What the driver sees of the program, for failure messages: the foreground window, the
+  // active window and the focused control of the program's GUI thread, whether the process
+  // still runs and whether its main window is there and visible.
+  std::string Seen() const;
+
+  // Waits for the process to end; its exit code. Fails the case, saying what was seen, once
+  // the program's main thread has stopped working (less than 1% of a CPU for `idle_ms`: a
+  // close that was lost leaves it waiting for messages), or when it still works after 15
+  // minutes.
+  DWORD WaitForExit(DWORD idle_ms = 20000);
   bool Running() const;
 
   // The top-level windows of the process other than the main window (message boxes).

@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
   for (const Case& c : kCases) {
     if (std::strcmp(c.name, argv[1]) != 0) continue;
     std::printf("case %s (ANSI code page %u)\n", c.name, GetACP());
+    e2e::SetCaseName(c.name);
     try {
       c.run(e2e::Args(argv + 2, argv + argc));
     } catch (const std::exception& stop) {

@@ -217,11 +217,15 @@ void EventAndRestoreDefaults(const Args&) {
 
 namespace {
 
-// Presses a key and waits until the focus has left `from`; the control it went to.
-void PressAndWaitForFocusChange(const App& app, WORD vk, std::initializer_list<WORD> modifiers) {
-  const HWND before = app.Focus();
-  PressKey(vk, modifiers);
-  WaitUntil([&] { return app.Focus() != before; }, 3000);
+// Presses a key in `from`, which must have the focus, and checks that the focus goes to `to`.
+// The wait ends as soon as the focus has left `from`; a key that is handled late only makes it
+// longer.
+void PressAndExpectFocus(const App& app, const char* from, WORD vk,
+                         std::initializer_list<WORD> modifiers, const char* to) {
+  const HWND before = app.Control(from);
+  app.PressKeyIn(from, vk, modifiers);
+  WaitUntil([&] { return app.Focus() != before; }, 20000);
+  Check(app.Focus() == app.Control(to), "expected " + Show(to) + ", got " + app.FocusName());
 }
 
 }  // namespace
@@ -232,40 +236,43 @@ void Keys(const Args&) {
   app.BringToFront();
 
   const HWND result = app.Control(kResultBox);
-  Check(WaitUntil([&] { return app.Focus() == result; }, 5000),
+  Check(WaitUntil([&] { return app.Focus() == result; }, 20000),
         "first focus: expected the result box, got " + app.FocusName());
 
-  // Enter in a multi-line box is a line break.
-  PressKey(VK_RETURN);
-  Check(WaitUntil([&] { return app.Text(kResultBox) == "\r\n"; }, 5000),
-        "Enter in the result box gave " + Show(app.Text(kResultBox)) + ", expected CR LF");
+  {
+    Step step("Enter in the result box");
+    app.PressKeyIn(kResultBox, VK_RETURN);
+    Check(WaitUntil([&] { return app.Text(kResultBox) == "\r\n"; }, 20000),
+          "gave " + Show(app.Text(kResultBox)) + ", expected CR LF");
+  }
 
   const char* const ring[] = {kResultBox,    kGenerateButton, kCountBox,      kSuffixBox,
                               kConnectorBox, kPrefixBox,      kRestoreButton, kResultBox};
   const std::size_t steps = sizeof ring / sizeof ring[0] - 1;
   for (std::size_t i = 1; i <= steps; ++i) {
-    PressAndWaitForFocusChange(app, VK_TAB, {});
-    Check(app.Focus() == app.Control(ring[i]), "Tab from " + Show(ring[i - 1]) + ": expected " +
-                                                   Show(ring[i]) + ", got " + app.FocusName());
+    Step step("Tab from " + Show(ring[i - 1]));
+    PressAndExpectFocus(app, ring[i - 1], VK_TAB, {}, ring[i]);
   }
   for (std::size_t i = steps; i >= 1; --i) {
-    PressAndWaitForFocusChange(app, VK_TAB, {VK_SHIFT});
-    Check(app.Focus() == app.Control(ring[i - 1]), "Shift+Tab from " + Show(ring[i]) +
-                                                       ": expected " + Show(ring[i - 1]) +
-                                                       ", got " + app.FocusName());
+    Step step("Shift+Tab from " + Show(ring[i]));
+    PressAndExpectFocus(app, ring[i], VK_TAB, {VK_SHIFT}, ring[i - 1]);
   }
   CheckBytes("result box after the Tab ring (no Tab typed)", "\r\n", app.Text(kResultBox));
 
   // Enter on the generate button and in the count box: nothing happens. The Tab after each
-  // Enter shows that the Enter has been handled by then (input is handled in order).
-  PressAndWaitForFocusChange(app, VK_TAB, {});  // to the generate button
-  PressKey(VK_RETURN);
-  PressAndWaitForFocusChange(app, VK_TAB, {});  // to the count box
-  Check(app.Focus() == app.Control(kCountBox), "Enter on the generate button moved the focus");
-  PressKey(VK_RETURN);
-  PressAndWaitForFocusChange(app, VK_TAB, {});
-  Check(app.Focus() == app.Control(kSuffixBox),
-        "after Enter and Tab in the count box: expected the suffix box, got " + app.FocusName());
+  // Enter shows that the Enter has been handled by then (input is handled in order), and it
+  // is sent only while the focus is still where the Enter was pressed.
+  {
+    Step step("Enter on the generate button");
+    PressAndExpectFocus(app, kResultBox, VK_TAB, {}, kGenerateButton);
+    app.PressKeyIn(kGenerateButton, VK_RETURN);
+    PressAndExpectFocus(app, kGenerateButton, VK_TAB, {}, kCountBox);
+  }
+  {
+    Step step("Enter in the count box");
+    app.PressKeyIn(kCountBox, VK_RETURN);
+    PressAndExpectFocus(app, kCountBox, VK_TAB, {}, kSuffixBox);
+  }
   CheckBytes("count box after Enter", "10", app.Text(kCountBox));
   CheckBytes("result box after Enter on the button and in the count box (no command ran)", "\r\n",
              app.Text(kResultBox));
@@ -278,52 +285,45 @@ void CloseWays(const Args&) {
     const char* name;
     void (*close)(App& app);
   };
+  // The window starts with the focus in the result box; the keys walk it from there.
   const Way ways[] = {
       {"the system menu's Close command",
        [](App& app) { PostMessageW(app.window(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
-      {"Alt+F4",
-       [](App& app) {
-         app.BringToFront();
-         PressKey(VK_F4, {VK_MENU});
-       }},
+      {"Alt+F4", [](App& app) { app.PressKeyIn(kResultBox, VK_F4, {VK_MENU}); }},
       {"Esc in the prefix box with a selection",
        [](App& app) {
-         app.BringToFront();
+         app.PressKeyIn(kResultBox, VK_TAB, {VK_SHIFT});
+         app.PressKeyIn(kRestoreButton, VK_TAB, {VK_SHIFT});
          const HWND prefix = app.Control(kPrefixBox);
-         for (int i = 0; i < 2 && app.Focus() != prefix; ++i) {
-           PressAndWaitForFocusChange(app, VK_TAB, {VK_SHIFT});
-         }
-         Check(app.Focus() == prefix, "could not move the focus to the prefix box");
+         Check(WaitUntil([&] { return app.Focus() == prefix; }, 20000),
+               "Shift+Tab twice from the result box reached " + app.FocusName() +
+                   ", not the prefix box");
          app.Send(prefix, EM_SETSEL, 0, 6);
-         PressKey(VK_ESCAPE);
+         app.PressKeyIn(kPrefixBox, VK_ESCAPE);
        }},
       {"Esc in the count box",
        [](App& app) {
-         app.BringToFront();
-         const HWND count = app.Control(kCountBox);
-         for (int i = 0; i < 2 && app.Focus() != count; ++i) {
-           PressAndWaitForFocusChange(app, VK_TAB, {});
-         }
-         Check(app.Focus() == count, "could not move the focus to the count box");
-         PressKey(VK_ESCAPE);
+         app.PressKeyIn(kResultBox, VK_TAB);
+         app.PressKeyIn(kGenerateButton, VK_TAB);
+         app.PressKeyIn(kCountBox, VK_ESCAPE);
        }},
   };
   int count = 3;
   for (const Way& way : ways) {
+    Step step(way.name);
     TempDir dir("close");
     App app(dir);
     const std::string count_text = std::to_string(count++);
     app.SetText(kCountBox, count_text);
     way.close(app);
     const DWORD code = app.WaitForExit();
-    Check(code == 0, std::string(way.name) + ": exit code " + std::to_string(code));
+    Check(code == 0, "exit code " + std::to_string(code));
     const auto lines = ConfigLines(dir);
-    Check(lines.has_value(), std::string(way.name) + ": no config.ini written");
+    Check(lines.has_value(), "no config.ini written");
     if (!lines) continue;
-    Check(RawValue(*lines, kCountBox) == count_text,
-          std::string(way.name) + ": count not saved as " + count_text);
+    Check(RawValue(*lines, kCountBox) == count_text, "count not saved as " + count_text);
     Check(RawValue(*lines, kPrefixBox) == Stored(quillora::kDefaultPrefixList),
-          std::string(way.name) + ": prefix list not saved unchanged");
+          "prefix list not saved unchanged");
   }
 }
 

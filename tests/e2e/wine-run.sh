@@ -80,28 +80,25 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 # No session and no display: a private Xvfb for this run only.
-fd_file=$(mktemp)
-setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 </dev/null &
-xvfb_pid=$!
+# shellcheck source=tests/e2e/start-xvfb.sh
+source "$script_dir/start-xvfb.sh"
+xvfb_log=$(mktemp)
+xvfb_pid=""
 cleanup() {
   # Let this prefix's wineserver end on its own (it lingers a few seconds after the last
   # program), then stop our Xvfb.
-  timeout 30 wineserver -w >/dev/null 2>&1 || true
-  kill "$xvfb_pid" 2>/dev/null || true
-  rm -f "$fd_file"
+  if [ -n "$xvfb_pid" ]; then
+    timeout 30 wineserver -w >/dev/null 2>&1 || true
+    kill "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -f "$xvfb_log"
 }
 trap cleanup EXIT
-number=""
-for _ in $(seq 200); do
-  number=$(tr -dc '0-9' <"$fd_file")
-  [ -n "$number" ] && break
-  sleep 0.1
-done
-if [ -z "$number" ]; then
-  echo "wine-run: could not start Xvfb" >&2
+if ! start_xvfb "$xvfb_log" -screen 0 1024x768x24 -nolisten tcp; then
+  echo "wine-run: could not start Xvfb (above)" >&2
   exit 1
 fi
-export DISPLAY=":$number"
+export DISPLAY="$xvfb_display"
 status=0
 run_wine "$@" || status=$?
 exit "$status"

@@ -19,6 +19,9 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export LC_ALL=zh_CN.UTF-8
 
+# shellcheck source=tests/e2e/start-xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/start-xvfb.sh"
+
 # The recorded Xvfb, if it is still the one we started.
 recorded_xvfb() {
   local pid
@@ -48,28 +51,12 @@ start_session() {
   # A session left over from an interrupted run is ended first.
   stop_session
 
-  # -displayfd picks a free display and writes its number once the server accepts clients.
-  : >"$state_dir/displayfd"
-  setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
-    3>"$state_dir/displayfd" >"$state_dir/xvfb.log" 2>&1 </dev/null &
-  echo $! >"$state_dir/xvfb.pid"
-  local number=""
-  for _ in $(seq 200); do
-    number=$(tr -dc '0-9' <"$state_dir/displayfd")
-    [ -n "$number" ] && break
-    if ! recorded_xvfb >/dev/null; then
-      echo "wine-session: Xvfb did not start:" >&2
-      cat "$state_dir/xvfb.log" >&2
-      exit 1
-    fi
-    sleep 0.1
-  done
-  if [ -z "$number" ]; then
-    echo "wine-session: Xvfb gave no display number" >&2
-    stop_session
+  if ! start_xvfb "$state_dir/xvfb.log" -screen 0 1024x768x24 -nolisten tcp -noreset; then
+    echo "wine-session: Xvfb did not start (above)" >&2
     exit 1
   fi
-  export DISPLAY=":$number"
+  echo "$xvfb_pid" >"$state_dir/xvfb.pid"
+  export DISPLAY="$xvfb_display"
 
   # One wineserver for the whole session, so that every test does not pay for its start and
   # for Wine's own system processes; `stop` ends it.
