@@ -135,10 +135,12 @@ class Cli(unittest.TestCase):
         r = run("-o", os.path.join(self.dir, "no-such-dir", "out.txt"))
         self.assertEqual(r.returncode, 1)
         self.assertIn("No such file", r.stderr.decode())
-        with open("/dev/full", "wb") as full:
-            r = subprocess.run([CLI, "-n", "100000"], stdout=full, stderr=subprocess.PIPE)
+        # Standard output that fills up: a plain file under the same size limit.
+        with open(os.path.join(self.dir, "stdout.txt"), "wb") as small:
+            r = subprocess.run([CLI, "-n", "100000"], stdout=small, stderr=subprocess.PIPE,
+                               preexec_fn=small_files)
         self.assertEqual(r.returncode, 1)
-        self.assertIn("No space left", r.stderr.decode())
+        self.assertIn("standard output: File too large", r.stderr.decode())
 
     def test_interrupted_output_leaves_nothing(self):
         target = self.file("out.txt", "old content\n")
