@@ -6,6 +6,7 @@
 #include "settings/ini.h"
 #include "text/encoding.h"
 #include "text/gb18030.h"
+#include "text/gbk.h"
 #include "text/utf8.h"
 
 namespace quillora {
@@ -52,7 +53,7 @@ bool GbkToUtf8Strict(std::string_view gbk, std::string& utf8, std::size_t* bad_o
     std::size_t gbk_pos = 0, utf8_pos = 0;
     std::string piece;
     while (gbk_pos < gbk.size() && utf8_pos < *pua) {
-      const std::size_t n = static_cast<unsigned char>(gbk[gbk_pos]) >= 0x81 ? 2 : 1;
+      const std::size_t n = text::CharLength(gbk, gbk_pos);
       text::GbkToUtf8(gbk.substr(gbk_pos, n), piece);
       utf8_pos += piece.size();
       gbk_pos += n;
