@@ -9,7 +9,7 @@
 
 #include "cli/run.h"
 #include "cli/system.h"
-#include "generator/headline_space.h"
+#include "batch/headline_space.h"
 
 #ifdef _WIN32
 #include "cli/wide.h"

@@ -11,8 +11,8 @@
 
 #include "cli/system.h"
 #include "generator/default_lists.h"
-#include "generator/headline_space.h"
-#include "generator/pcg32.h"
+#include "batch/headline_space.h"
+#include "batch/pcg32.h"
 #include "text/encoding.h"
 #include "text/utf8.h"
 

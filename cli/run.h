@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "generator/output_format.h"
-#include "generator/phrase_lists.h"
+#include "batch/output_format.h"
+#include "batch/phrase_lists.h"
 
 namespace quillora::cli {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "generator/phrase_lists.h"
+#include "batch/phrase_lists.h"
 #include "text/utf8.h"
 
 namespace {

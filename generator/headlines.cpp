@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "generator/control_names.h"
+#include "settings/control_names.h"
 #include "generator/count.h"
 #include "generator/default_lists.h"
 #include "generator/lines.h"

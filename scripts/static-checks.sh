@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# clang-tidy (checks in .clang-tidy) and cppcheck over the portable core: text/, generator/,
+# clang-tidy (checks in .clang-tidy) and cppcheck over the portable core: text/, generator/, batch/,
 # settings/ and app/layout.cpp, with the headers they include. Fails on any finding.
 #
 # clang-tidy reads the compile commands of the host build. Those hold -fexec-charset=GBK, which
@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
-sources=(text/*.cpp generator/*.cpp settings/*.cpp app/layout.cpp)
+sources=(text/*.cpp generator/*.cpp batch/*.cpp settings/*.cpp app/layout.cpp)
 
 cmake --preset host >/dev/null
 db_dir=build/static-checks

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "generator/control_names.h"
+#include "settings/control_names.h"
 #include "settings/ini.h"
 #include "settings/paths.h"
 #include "text/gbk.h"

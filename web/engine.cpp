@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "generator/control_names.h"
+#include "settings/control_names.h"
 #include "generator/count.h"
 #include "generator/default_lists.h"
-#include "generator/headline_space.h"
+#include "batch/headline_space.h"
 #include "generator/headlines.h"
-#include "generator/output_format.h"
-#include "generator/pcg32.h"
-#include "generator/phrase_lists.h"
+#include "batch/output_format.h"
+#include "batch/pcg32.h"
+#include "batch/phrase_lists.h"
 #include "settings/edit_boxes.h"
 #include "settings/ini.h"
 #include "text/encoding.h"

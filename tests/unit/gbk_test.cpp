@@ -8,7 +8,7 @@
 
 #include "generator/count.h"
 #include "generator/lines.h"
-#include "generator/phrase_lists.h"
+#include "batch/phrase_lists.h"
 #include "settings/edit_boxes.h"
 #include "settings/ini.h"
 #include "text/encoding.h"

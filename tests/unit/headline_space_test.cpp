@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "generator/headline_space.h"
-#include "generator/pcg32.h"
+#include "batch/headline_space.h"
+#include "batch/pcg32.h"
 
 namespace quillora {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/layout.h"
-#include "generator/control_names.h"
+#include "settings/control_names.h"
 #include "generator/default_lists.h"
 #include "settings/edit_boxes.h"
 #include "settings/ini.h"

@@ -1,6 +1,6 @@
-#include "generator/phrase_lists.h"
+#include "batch/phrase_lists.h"
 
-#include "generator/control_names.h"
+#include "settings/control_names.h"
 #include "generator/lines.h"
 #include "settings/edit_boxes.h"
 #include "settings/ini.h"

@@ -1,4 +1,4 @@
-#include "generator/headline_space.h"
+#include "batch/headline_space.h"
 
 #include <algorithm>
 #include <cmath>

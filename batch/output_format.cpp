@@ -1,4 +1,4 @@
-#include "generator/output_format.h"
+#include "batch/output_format.h"
 
 #include <cstdio>
 

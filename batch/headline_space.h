@@ -20,7 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "generator/pcg32.h"
+#include "batch/pcg32.h"
 
 namespace quillora {
 
