@@ -1,14 +1,19 @@
 // What three phrase lists can make: their distinct phrases, the distinct headline texts, the
-// repeats to expect, and picking headlines without repeats.
+// lengths of the headlines, the repeats to expect, and picking headlines, within length limits,
+// with or without repeats.
 //
-// A headline is prefix "," connector "," suffix. Lines that repeat in a list count once. A text
-// can come from several triples of phrases only when a comma sits where the cut between two
-// parts could move: inside a prefix whose part before that comma is a prefix too, or a prefix
-// that begins another prefix followed by a comma, and the same for connectors. Triples whose
-// prefix and connector are free of both ("plain" below) each make their own text and are
-// counted in closed form, whatever their suffix holds. Only the triples with a prefix or a
-// connector that could move are walked, within a bound on the work; of the triples that make
-// one text, the canonical one (the shortest prefix, then the shortest connector) counts.
+// A headline is prefix, separator, connector, separator, suffix. Lines that repeat in a list
+// count once. A text can come from several triples of phrases only when the separator occurs
+// where the cut between two parts could move: inside a prefix whose part before it is a prefix
+// too, or a prefix that begins another prefix followed by the separator, and the same for
+// connectors (an empty separator occurs everywhere). Triples whose prefix and connector are
+// free of both ("fixed" below) each make their own text and are counted in closed form,
+// whatever their suffix holds. Only the triples with a prefix or a connector that could move
+// ("moving") are walked, within a bound on the work; of the triples that make one text, the
+// canonical one (the shortest prefix, then the shortest connector) counts.
+//
+// Limits never draw and throw away: the choices are grouped by the lengths of their phrases,
+// which makes the fitting ones countable and numbered, so one uniform number picks one.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "batch/lengths.h"
 #include "batch/pcg32.h"
 
 namespace quillora {
@@ -43,9 +49,23 @@ struct SpaceSurvey {
   std::optional<std::uint64_t> distinct;
   // Bounds that always hold (equal to `distinct` when it is known); at_most saturates at 2^63.
   std::uint64_t at_least = 0, at_most = 0;
-  // Expected repeated headlines in a batch picked line by line (the batch size asked for);
-  // nothing when the walk did not fit in its bound.
+  // The same for the distinct headlines that fit the limits (all of them without limits).
+  std::optional<std::uint64_t> fitting;
+  std::uint64_t fitting_at_least = 0, fitting_at_most = 0;
+  // Expected repeated headlines in a batch picked choice by choice within the limits (the
+  // batch size asked for); nothing when the walk did not fit in its bound.
   std::optional<double> expected_repeats;
+};
+
+// The lengths of the headlines over all choices of lines (what a batch without --unique
+// draws from when there are no limits).
+struct LengthFigures {
+  std::uint64_t choices = 0;          // all choices of lines
+  std::uint64_t fitting_choices = 0;  // the ones within the limits
+  bool too_many = false;              // 2^64 choices or more: the counts above are not exact
+  std::uint32_t shortest = 0, median = 0, longest = 0;
+  // (length, choices of that length) for every length that occurs, shortest first.
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> histogram;
 };
 
 class HeadlineSpace {
@@ -55,8 +75,20 @@ class HeadlineSpace {
   // of about one byte hashed or one table look-up.
   HeadlineSpace(const std::vector<std::string>& prefixes,
                 const std::vector<std::string>& connectors,
-                const std::vector<std::string>& suffixes,
-                std::uint64_t work_limit = kWorkLimit);
+                const std::vector<std::string>& suffixes, std::string_view separator = ",",
+                LengthLimits limits = {}, std::uint64_t work_limit = kWorkLimit);
+  ~HeadlineSpace();
+  HeadlineSpace(const HeadlineSpace&) = delete;
+  HeadlineSpace& operator=(const HeadlineSpace&) = delete;
+
+  const LengthFigures& Lengths() const { return lengths_; }
+
+  // One choice of lines whose headline fits, each equally likely: one draw below the number of
+  // fitting choices. Without limits, or when every choice fits, the three draws of a plain
+  // batch (prefix, connector, suffix; none for a list of one line). Needs Lengths().too_many
+  // to be false when limits cut.
+  LineTriple PickChoice(Pcg32& rng) const;
+  bool LimitsCut() const { return limits_cut_; }
 
   static ListFigures Figures(const std::vector<std::string>& lines);
 

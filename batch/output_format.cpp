@@ -57,13 +57,12 @@ std::string OneLine(std::string_view phrase) {
   return out;
 }
 
-// prefix "," connector "," suffix: the headline as the window joins it.
 void AppendJoined(std::string& out, std::string_view prefix, std::string_view connector,
-                  std::string_view suffix) {
+                  std::string_view suffix, std::string_view separator) {
   out += prefix;
-  out += ',';
+  out += separator;
   out += connector;
-  out += ',';
+  out += separator;
   out += suffix;
 }
 
@@ -85,7 +84,7 @@ std::string OutputHeader(OutputFormat format, std::string_view line_end) {
 
 void AppendHeadline(std::string& out, OutputFormat format, std::string_view prefix,
                     std::string_view connector, std::string_view suffix,
-                    std::string_view line_end) {
+                    std::string_view separator, std::string_view line_end) {
   if (format == OutputFormat::kJsonl) {
     out += "{\"prefix\":\"";
     out += prefix;
@@ -93,13 +92,15 @@ void AppendHeadline(std::string& out, OutputFormat format, std::string_view pref
     out += connector;
     out += "\",\"suffix\":\"";
     out += suffix;
-    // The headline's escaped form is the escaped pieces joined: escaping works per character
-    // and leaves the commas alone.
+    // The headline's escaped form is the escaped pieces joined by the escaped separator:
+    // escaping works character by character.
     out += "\",\"headline\":\"";
-    AppendJoined(out, prefix, connector, suffix);
+    AppendJoined(out, prefix, connector, suffix, separator);
     out += "\"}";
+  } else if (format == OutputFormat::kCsv) {
+    AppendJoined(out, prefix, connector, suffix, ",");
   } else {
-    AppendJoined(out, prefix, connector, suffix);
+    AppendJoined(out, prefix, connector, suffix, separator);
   }
   out += line_end;
 }

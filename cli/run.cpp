@@ -232,7 +232,7 @@ void WriteRandom(const Options& o, const std::array<Part, 3>& parts, Pcg32& rng,
     const std::uint32_t p = np > 1 ? rng.Below(np) : 0;
     const std::uint32_t c = nc > 1 ? rng.Below(nc) : 0;
     const std::uint32_t s = ns > 1 ? rng.Below(ns) : 0;
-    AppendHeadline(buffer, o.format, P[p], C[c], S[s], kLineEnd);
+    AppendHeadline(buffer, o.format, P[p], C[c], S[s], ",", kLineEnd);
     writer.MaybeFlush();
   }
 }
@@ -245,7 +245,7 @@ bool WriteUnique(const Options& o, const std::array<Part, 3>& parts, Pcg32& rng,
   const HeadlineSpace::PickResult picked =
       space.PickDistinct(o.count, rng, [&](const LineTriple& t) {
         AppendHeadline(buffer, o.format, parts[0].pieces[t.prefix],
-                       parts[1].pieces[t.connector], parts[2].pieces[t.suffix], kLineEnd);
+                       parts[1].pieces[t.connector], parts[2].pieces[t.suffix], ",", kLineEnd);
         writer.MaybeFlush();
       });
   switch (picked.end) {

@@ -138,7 +138,7 @@ EMSCRIPTEN_KEEPALIVE const char* q_batch_next(Batch* batch, std::uint32_t most) 
       t.suffix = ns > 1 ? batch->rng.Below(ns) : 0;
     }
     quillora::AppendHeadline(batch->chunk, quillora::OutputFormat::kText, P[t.prefix],
-                             C[t.connector], S[t.suffix], "\n");
+                             C[t.connector], S[t.suffix], ",", "\n");
   }
   return batch->chunk.c_str();
 }

@@ -180,7 +180,7 @@ TEST(OutputFormat, FieldsAreEscapedForTheirFormat) {
   };
   for (const auto& c : cases) EXPECT_EQ(EscapePhrase(c.phrase, c.format), c.want) << c.phrase;
   std::string line;
-  AppendHeadline(line, OutputFormat::kJsonl, "a", "b\\\"", "c", "\n");
+  AppendHeadline(line, OutputFormat::kJsonl, "a", "b\\\"", "c", ",", "\n");
   EXPECT_EQ(line,
             "{\"prefix\":\"a\",\"connector\":\"b\\\"\",\"suffix\":\"c\",\"headline\":\"a,b\\\",c\"}\n");
   EXPECT_EQ(OutputHeader(OutputFormat::kCsv, "\r\n"), "prefix,connector,suffix\r\n");

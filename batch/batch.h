@@ -1,0 +1,80 @@
+// What a batch is: the three lists as they take part, the separator that joins them, the
+// length limits, and the headlines picked from the choices that fit. quillora-cli and the page
+// are front ends of this one engine; they read options and lists and write what it makes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/headline_space.h"
+#include "batch/lengths.h"
+#include "batch/output_format.h"
+#include "batch/pcg32.h"
+#include "batch/phrase_lists.h"
+
+namespace quillora {
+
+struct BatchOptions {
+  std::uint64_t count = 10;
+  bool unique = false;
+  LengthLimits limits;
+  std::string separator = ",";  // UTF-8; may be empty
+  OutputFormat format = OutputFormat::kText;
+};
+
+class Batch {
+ public:
+  // The lists (UTF-8 lines) must outlive the batch. An empty list takes part as one empty
+  // phrase, as in the window.
+  Batch(const std::array<PhraseList, 3>& lists, const BatchOptions& options);
+
+  const BatchOptions& Options() const { return options_; }
+  const HeadlineSpace& Space() const { return space_; }
+
+  // The phrases of list `i` (0 prefixes, 1 connectors, 2 suffixes) as they stand in the output
+  // format, and the separator so too; a front end may turn them into another encoding before
+  // the first headline is written.
+  std::vector<std::string>& Pieces(int i) { return pieces_[i]; }
+  std::string& SeparatorPiece() { return separator_piece_; }
+
+  // Whether any choice of phrases fits the limits; when none does, a message that says the
+  // shortest and the longest headline the lists can make.
+  bool AnyFits() const;
+  std::string NoFitMessage() const;
+
+  // One choice of lines, every choice whose headline fits equally likely. Without limits (or
+  // with limits every choice meets) the same draws as ever: prefix, connector, suffix.
+  LineTriple PickChoice(Pcg32& rng) const;
+
+  // Distinct fitting headline texts in random order, each set equally likely (see
+  // HeadlineSpace::PickDistinct).
+  HeadlineSpace::PickResult PickDistinct(std::uint64_t count, Pcg32& rng,
+                                         const std::function<void(const LineTriple&)>& emit) const;
+
+  // The message for standard error after PickDistinct, "" when there is nothing to say.
+  // `failed` is set when the batch must end with an error.
+  std::string PickDistinctMessage(const HeadlineSpace::PickResult& result, bool& failed) const;
+
+  // Appends the headline of one choice in the output format, then `line_end`.
+  void AppendHeadline(std::string& out, const LineTriple& choice, std::string_view line_end) const;
+
+  // What --stats prints: the lists, the distinct headlines in all and within the limits, the
+  // headline lengths (shortest, median, longest) and their histogram, and the repeats to
+  // expect in a batch of `count`. UTF-8, each line ended by `line_end`, at most 80 columns.
+  std::string StatsText(std::string_view line_end) const;
+
+ private:
+  const std::array<PhraseList, 3>& lists_;
+  BatchOptions options_;
+  std::array<std::vector<std::string>, 3> phrases_;
+  std::array<std::vector<std::string>, 3> pieces_;
+  std::string separator_piece_;
+  HeadlineSpace space_;
+};
+
+}  // namespace quillora
