@@ -273,14 +273,31 @@ void HeadlineSpace::MarkMovable(Distinct& d) {
 
 HeadlineSpace::HeadlineSpace(const std::vector<std::string>& prefixes,
                              const std::vector<std::string>& connectors,
-                             const std::vector<std::string>& suffixes, std::uint64_t work_limit)
+                             const std::vector<std::string>& suffixes,
+                             std::string_view separator, LengthLimits limits,
+                             std::uint64_t work_limit)
     : p_(MakeDistinct(prefixes)),
       c_(MakeDistinct(connectors)),
       s_(MakeDistinct(suffixes)),
+      separator_(separator),
+      limits_(limits),
       work_limit_(work_limit) {
   bool overflow = false;
   triples_ = Times(Times(p_.Size(), c_.Size(), overflow), s_.Size(), overflow);
   triples_fit_ = !overflow;
+}
+
+HeadlineSpace::~HeadlineSpace() = default;
+
+LineTriple HeadlineSpace::PickChoice(Pcg32& rng) const {
+  const auto np = static_cast<std::uint32_t>(p_.line_count);
+  const auto nc = static_cast<std::uint32_t>(c_.line_count);
+  const auto ns = static_cast<std::uint32_t>(s_.line_count);
+  LineTriple t{0, 0, 0};
+  t.prefix = np > 1 ? rng.Below(np) : 0;
+  t.connector = nc > 1 ? rng.Below(nc) : 0;
+  t.suffix = ns > 1 ? rng.Below(ns) : 0;
+  return t;
 }
 
 ListFigures HeadlineSpace::Figures(const std::vector<std::string>& lines) {

@@ -174,6 +174,10 @@ class HeadlineSpace {
   LineTriple Lines(std::uint32_t p, std::uint32_t c, std::uint32_t s) const;
 
   Distinct p_, c_, s_;
+  std::string separator_;
+  LengthLimits limits_;
+  LengthFigures lengths_;
+  bool limits_cut_ = false;
   std::uint64_t work_limit_;
   bool triples_fit_ = false;  // every triple has a Rank below 2^63
   std::uint64_t triples_ = 0;
