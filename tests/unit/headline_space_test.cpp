@@ -99,7 +99,7 @@ TEST(HeadlineSpace, CountsAndRepeatsMatchBruteForce) {
           << c.what << " n=" << n;
     }
     // Without room to walk, the bounds still hold.
-    const SpaceSurvey bounded = HeadlineSpace(c.p, c.c, c.s, /*work_limit=*/0).Survey(10);
+    const SpaceSurvey bounded = HeadlineSpace(c.p, c.c, c.s, ",", {}, /*work_limit=*/0).Survey(10);
     EXPECT_LE(bounded.at_least, chance.size()) << c.what;
     EXPECT_GE(bounded.at_most, chance.size()) << c.what;
     if (!bounded.distinct) {
@@ -161,7 +161,7 @@ TEST(HeadlineSpace, PicksEveryDistinctTextOnceAndNoMore) {
   for (const auto& c : Cases()) {
     const auto all = Chances(c.p, c.c, c.s);
     for (const std::uint64_t limit : {HeadlineSpace::kWorkLimit, std::uint64_t{0}}) {
-      const HeadlineSpace space(c.p, c.c, c.s, limit);
+      const HeadlineSpace space(c.p, c.c, c.s, ",", {}, limit);
       for (const std::uint64_t count : {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{all.size()},
                                         std::uint64_t{all.size() + 5}}) {
         Pcg32 rng = Pcg32::FromSeed(7);
@@ -205,7 +205,7 @@ TEST(HeadlineSpace, EachDistinctTextIsEquallyLikelyInEachPlace) {
   };
   for (const auto& pc : cases) {
     const auto all = Chances(pc.p, pc.c, pc.s);
-    const HeadlineSpace space(pc.p, pc.c, pc.s, pc.work_limit);
+    const HeadlineSpace space(pc.p, pc.c, pc.s, ",", {}, pc.work_limit);
     std::vector<std::map<std::string, double>> at(pc.count);
     const int runs = 20000;
     Pcg32 rng = Pcg32::FromSeed(99);
