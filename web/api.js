@@ -27,14 +27,29 @@ Module["engine"] = (function () {
       return withStrings([text], (p) => _q_count(p));
     },
 
-    // One batch: { count, distinct (a decimal string, or "" when too many to count),
-    // next(most) -> text of up to `most` headlines, each ended by LF, free() }.
-    batch({ prefixes, connectors, suffixes, event = "", unique = false, seed, count }) {
-      const handle = withStrings([prefixes, connectors, suffixes, event], (p, c, s, e) =>
-        _q_batch_new(p, c, s, e, unique ? 1 : 0, seed >>> 0, count >>> 0));
+    // One batch: { count, fits (some headline fits the limits), gaveUp (unique found fewer than
+    // exist within its bound), message (why nothing or fewer were made, or ""), distinct and
+    // fitting (the distinct headlines in all and within the limits: decimal strings, "" when
+    // too many to count or not counted), lengths() (see below), next(most) -> text of up to
+    // `most` headlines, each ended by LF, free() }. A limit of null is no limit. Without
+    // `survey` the distinct headlines are not counted.
+    batch({ prefixes, connectors, suffixes, event = "", unique = false, seed = 0, count = 0,
+      minChars = null, maxChars = null, separator = ",", survey = true }) {
+      const handle = withStrings([prefixes, connectors, suffixes, event, separator], (p, c, s, e, sep) =>
+        _q_batch_new(p, c, s, e, unique ? 1 : 0, seed >>> 0, count >>> 0,
+          minChars === null ? -1 : minChars, maxChars === null ? -1 : maxChars, sep, survey ? 1 : 0));
       return {
         count: _q_batch_count(handle) >>> 0,
-        distinct: UTF8ToString(_q_batch_distinct(handle)),
+        fits: (_q_batch_flags(handle) & 1) !== 0,
+        gaveUp: (_q_batch_flags(handle) & 2) !== 0,
+        distinct: UTF8ToString(_q_batch_text(handle, 0)),
+        fitting: UTF8ToString(_q_batch_text(handle, 1)),
+        message: UTF8ToString(_q_batch_text(handle, 2)),
+        // The lengths of the headlines over all choices of phrases: { choices, fittingChoices,
+        // tooMany, shortest, median, longest, histogram: [[length, choices], ...] }.
+        lengths() {
+          return JSON.parse(UTF8ToString(_q_batch_text(handle, 3)));
+        },
         next(most) {
           const text = _q_batch_next(handle, most >>> 0);
           return utf8.decode(HEAPU8.subarray(text, text + (_q_batch_chunk_size(handle) >>> 0)));
@@ -43,6 +58,16 @@ Module["engine"] = (function () {
           _q_batch_free(handle);
         },
       };
+    },
+
+    // The lengths of the headlines the lists make, within the limits, as batch().lengths().
+    lengths(options) {
+      const batch = this.batch(Object.assign({}, options, { count: 0, unique: false, survey: false }));
+      try {
+        return batch.lengths();
+      } finally {
+        batch.free();
+      }
     },
 
     // A settings file's bytes: { prefixes, connectors, suffixes, count } (a missing key is

@@ -1,4 +1,4 @@
-// The page's engine: quillora-cli's generator behind a small C interface for the script.
+// The page's engine: quillora-cli's batch engine behind a small C interface for the script.
 //
 // Texts cross the boundary as NUL-terminated UTF-8; lists are the page's text areas (lines
 // cut at CR LF, LF or CR, as quillora-cli cuts a list file). The settings file crosses as its
@@ -7,20 +7,21 @@
 // the page's converter, before the same reader and writer as the window's look for them.
 #include <emscripten/emscripten.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "settings/control_names.h"
-#include "generator/count.h"
-#include "generator/default_lists.h"
+#include "batch/batch.h"
 #include "batch/headline_space.h"
-#include "generator/headlines.h"
-#include "batch/output_format.h"
 #include "batch/pcg32.h"
 #include "batch/phrase_lists.h"
+#include "generator/count.h"
+#include "generator/default_lists.h"
+#include "generator/headlines.h"
+#include "settings/control_names.h"
 #include "settings/edit_boxes.h"
 #include "settings/ini.h"
 #include "text/encoding.h"
@@ -30,24 +31,44 @@ namespace {
 using quillora::LineTriple;
 using quillora::Pcg32;
 
-std::vector<std::string> Lines(const char* text) {
-  std::vector<std::string> lines;
-  for (std::string_view line : quillora::CutListFileLines(text)) lines.emplace_back(line);
-  // An empty list takes part as one empty phrase, as in the window and quillora-cli.
-  if (lines.empty()) lines.emplace_back();
-  return lines;
+quillora::PhraseList Lines(const char* text, const char* origin) {
+  quillora::PhraseList list;
+  list.origin = origin;
+  for (std::string_view line : quillora::CutListFileLines(text)) list.lines.emplace_back(line);
+  return list;
 }
 
 // One click's batch, handed out in pieces so that the page can show progress between them.
-struct Batch {
-  std::vector<std::string> lists[3];
+// The lists live here, beside the engine's batch that reads them.
+struct WebBatch {
+  std::array<quillora::PhraseList, 3> lists;
+  std::unique_ptr<quillora::Batch> batch;
   Pcg32 rng{0, 0};
-  bool unique = false;
   std::uint32_t count = 0, made = 0;
   std::vector<LineTriple> picked;  // the whole batch when unique
-  std::string distinct;            // how many distinct headlines the lists make, or ""
+  std::string distinct, fitting;   // how many distinct headlines in all and within the limits
+  bool gave_up = false;            // unique: fewer found than exist, within the work bound
+  std::string message;             // why nothing or fewer were made, or ""
+  std::string lengths;             // the headline lengths as JSON
   std::string chunk;
 };
+
+// The lengths of the headlines over all choices as a JSON object; counts as numbers (exact up
+// to 2^53, which is more than a bar chart needs).
+std::string LengthsJson(const quillora::LengthFigures& f) {
+  std::string json = "{\"choices\":" + std::to_string(f.choices) +
+                     ",\"fittingChoices\":" + std::to_string(f.fitting_choices) +
+                     ",\"tooMany\":" + (f.too_many ? "true" : "false") +
+                     ",\"shortest\":" + std::to_string(f.shortest) +
+                     ",\"median\":" + std::to_string(f.median) +
+                     ",\"longest\":" + std::to_string(f.longest) + ",\"histogram\":[";
+  for (std::size_t i = 0; i < f.histogram.size(); ++i) {
+    if (i) json += ',';
+    json += '[' + std::to_string(f.histogram[i].first) + ',' +
+            std::to_string(f.histogram[i].second) + ']';
+  }
+  return json + "]}";
+}
 
 std::string Gbk(const char* utf8) {
   std::string gbk;
@@ -91,64 +112,87 @@ EMSCRIPTEN_KEEPALIVE int q_count(const char* text) {
 }
 
 // A batch of `count` headlines from the lists, as quillora-cli --seed `seed` [--unique]
-// [--event] makes it. A non-empty event takes the place of the connector list.
-EMSCRIPTEN_KEEPALIVE Batch* q_batch_new(const char* prefixes, const char* connectors,
-                                        const char* suffixes, const char* event, int unique,
-                                        std::uint32_t seed, std::uint32_t count) {
-  auto batch = std::make_unique<Batch>();
-  batch->lists[0] = Lines(prefixes);
-  batch->lists[1] = Lines(*event ? event : connectors);
-  batch->lists[2] = Lines(suffixes);
-  batch->rng = Pcg32::FromSeed(seed);
-  batch->unique = unique != 0;
-  batch->count = count;
-  const quillora::HeadlineSpace space(batch->lists[0], batch->lists[1], batch->lists[2]);
-  const std::optional<std::uint64_t> distinct = space.DistinctHeadlines();
-  if (distinct) batch->distinct = std::to_string(*distinct);
-  if (batch->unique) {
-    space.PickDistinct(count, batch->rng,
-                       [&](const LineTriple& t) { batch->picked.push_back(t); });
-    batch->count = static_cast<std::uint32_t>(batch->picked.size());
+// [--event] [--min-chars] [--max-chars] --separator makes it. A non-empty event takes the place
+// of the connector list; a limit below 0 is no limit. With `survey` the distinct headlines are
+// counted too (a walk that may take a moment on lists whose phrases hold the separator).
+EMSCRIPTEN_KEEPALIVE WebBatch* q_batch_new(const char* prefixes, const char* connectors,
+                                           const char* suffixes, const char* event, int unique,
+                                           std::uint32_t seed, std::uint32_t count,
+                                           int min_chars, int max_chars, const char* separator,
+                                           int survey) {
+  auto web = std::make_unique<WebBatch>();
+  web->lists[0] = Lines(prefixes, "prefixes");
+  web->lists[1] = *event ? Lines(event, "event") : Lines(connectors, "connectors");
+  web->lists[2] = Lines(suffixes, "suffixes");
+  quillora::BatchOptions options;
+  options.count = count;
+  options.unique = unique != 0;
+  options.separator = separator;
+  if (min_chars > 0) options.limits.min = static_cast<std::uint32_t>(min_chars);
+  if (max_chars >= 0) options.limits.max = static_cast<std::uint32_t>(max_chars);
+  web->batch = std::make_unique<quillora::Batch>(web->lists, options);
+  web->rng = Pcg32::FromSeed(seed);
+  web->count = count;
+  web->lengths = LengthsJson(web->batch->Space().Lengths());
+  if (!web->batch->AnyFits()) {
+    web->count = 0;
+    web->message = web->batch->NoFitMessage();
+    return web.release();
   }
-  return batch.release();
+  if (survey) {
+    const quillora::SpaceSurvey figures = web->batch->Space().Survey();
+    if (figures.distinct) web->distinct = std::to_string(*figures.distinct);
+    if (figures.fitting) web->fitting = std::to_string(*figures.fitting);
+  }
+  if (options.unique) {
+    const auto result = web->batch->PickDistinct(
+        count, web->rng, [&](const LineTriple& t) { web->picked.push_back(t); });
+    bool failed = false;
+    const std::string message = web->batch->PickDistinctMessage(result, failed);
+    if (failed) {
+      web->gave_up = true;
+      web->message = message;
+    }
+    web->count = static_cast<std::uint32_t>(web->picked.size());
+  }
+  return web.release();
 }
 
-EMSCRIPTEN_KEEPALIVE std::uint32_t q_batch_count(Batch* batch) { return batch->count; }
+EMSCRIPTEN_KEEPALIVE std::uint32_t q_batch_count(WebBatch* web) { return web->count; }
 
-EMSCRIPTEN_KEEPALIVE const char* q_batch_distinct(Batch* batch) {
-  return batch->distinct.c_str();
+// 1: some headline fits the limits; 2: unique picking gave up before it found them all.
+EMSCRIPTEN_KEEPALIVE int q_batch_flags(WebBatch* web) {
+  return (web->batch->AnyFits() ? 1 : 0) | (web->gave_up ? 2 : 0);
+}
+
+// What q_batch_new found: 0 the distinct headlines in all, 1 those within the limits (decimal,
+// or "" when not counted), 2 the message, 3 the headline lengths as JSON.
+EMSCRIPTEN_KEEPALIVE const char* q_batch_text(WebBatch* web, int which) {
+  switch (which) {
+    case 0: return web->distinct.c_str();
+    case 1: return web->fitting.c_str();
+    case 2: return web->message.c_str();
+    default: return web->lengths.c_str();
+  }
 }
 
 // The next headlines of the batch, at most `most` of them, each ended by LF; "" at the end.
-EMSCRIPTEN_KEEPALIVE const char* q_batch_next(Batch* batch, std::uint32_t most) {
-  batch->chunk.clear();
-  const auto& P = batch->lists[0];
-  const auto& C = batch->lists[1];
-  const auto& S = batch->lists[2];
-  const auto np = static_cast<std::uint32_t>(P.size());
-  const auto nc = static_cast<std::uint32_t>(C.size());
-  const auto ns = static_cast<std::uint32_t>(S.size());
-  for (std::uint32_t i = 0; i < most && batch->made < batch->count; ++i, ++batch->made) {
-    LineTriple t{0, 0, 0};
-    if (batch->unique) {
-      t = batch->picked[batch->made];
-    } else {
-      t.prefix = np > 1 ? batch->rng.Below(np) : 0;
-      t.connector = nc > 1 ? batch->rng.Below(nc) : 0;
-      t.suffix = ns > 1 ? batch->rng.Below(ns) : 0;
-    }
-    quillora::AppendHeadline(batch->chunk, quillora::OutputFormat::kText, P[t.prefix],
-                             C[t.connector], S[t.suffix], ",", "\n");
+EMSCRIPTEN_KEEPALIVE const char* q_batch_next(WebBatch* web, std::uint32_t most) {
+  web->chunk.clear();
+  for (std::uint32_t i = 0; i < most && web->made < web->count; ++i, ++web->made) {
+    const LineTriple t = web->picked.empty() ? web->batch->PickChoice(web->rng)
+                                             : web->picked[web->made];
+    web->batch->AppendHeadline(web->chunk, t, "\n");
   }
-  return batch->chunk.c_str();
+  return web->chunk.c_str();
 }
 
 // The size in bytes of the text q_batch_next gave last.
-EMSCRIPTEN_KEEPALIVE std::uint32_t q_batch_chunk_size(Batch* batch) {
-  return static_cast<std::uint32_t>(batch->chunk.size());
+EMSCRIPTEN_KEEPALIVE std::uint32_t q_batch_chunk_size(WebBatch* web) {
+  return static_cast<std::uint32_t>(web->chunk.size());
 }
 
-EMSCRIPTEN_KEEPALIVE void q_batch_free(Batch* batch) { delete batch; }
+EMSCRIPTEN_KEEPALIVE void q_batch_free(WebBatch* web) { delete web; }
 
 // Reads a settings file as the window saves it. 0: read, the values are in q_settings_value;
 // 1: the bytes are not GBK; 2: the file holds none of the three lists.

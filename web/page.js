@@ -1,4 +1,5 @@
-// The page: the boxes, remembering them, the batch in pieces, the clipboard, the settings file.
+// The page: the boxes, remembering them, the length limits and their chart, the batch in
+// pieces, the clipboard, the settings file.
 // Every text that comes from a list or a file reaches the page as text (textContent, value),
 // never as markup.
 (function () {
@@ -8,6 +9,9 @@
   const STORE_VERSION = 1;
   const SAVE_DELAY_MS = 300;
   const PIECE = 5000; // headlines per step of a batch; the page paints between steps
+  const CHART_DELAY_MS = 400; // the chart reads the lists once typing pauses this long
+  const MAX_LIMIT = 100000;
+  const MAX_BARS = 40; // more lengths than this share bars
 
   const $ = (id) => document.getElementById(id);
   const boxes = {
@@ -17,7 +21,12 @@
     count: $("count"),
     event: $("event"),
     seed: $("seed"),
+    minChars: $("min-chars"),
+    maxChars: $("max-chars"),
+    separator: $("separator"),
   };
+  // Saved by every version of the page; the others came later and may be missing.
+  const REQUIRED = ["prefixes", "connectors", "suffixes", "count", "event", "seed"];
   const unique = $("unique");
   const more = $("more");
   const result = $("result");
@@ -26,6 +35,7 @@
   let defaults = null;
   let saveTimer = 0;
   let running = false;
+  let chartTimer = 0;
 
   function show(id, text) {
     const note = $(id);
@@ -51,7 +61,7 @@
 
   function validState(state) {
     if (!state || typeof state !== "object" || state.version !== STORE_VERSION) return false;
-    for (const name of Object.keys(boxes)) {
+    for (const name of REQUIRED) {
       if (typeof state[name] !== "string") return false;
     }
     return typeof state.unique === "boolean";
@@ -100,6 +110,145 @@
     saveTimer = setTimeout(saveNow, SAVE_DELAY_MS);
   }
 
+  // ---- Length limits -------------------------------------------------------------------
+
+  // A limit box: empty is no limit (null); else a whole number from 0 to 100000, full-width
+  // digits too; undefined when it is neither.
+  function readLimit(box) {
+    const text = box.value.replace(/[\uff10-\uff19]/g, (d) =>
+      String.fromCharCode(d.charCodeAt(0) - 0xfee0)).trim();
+    if (text === "") return null;
+    if (!/^[0-9]{1,6}$/.test(text) || Number(text) > MAX_LIMIT) return undefined;
+    return Number(text);
+  }
+
+  // The limits, with a note by each box that is wrong; `ok` is false while any is.
+  function readLimits() {
+    const min = readLimit(boxes.minChars);
+    const max = readLimit(boxes.maxChars);
+    const notes = { minChars: "", maxChars: "" };
+    const bad = "要是 0 到 100000 之间的整数，或者留空。";
+    if (min === undefined) notes.minChars = "最少字数" + bad;
+    if (max === undefined) notes.maxChars = "最多字数" + bad;
+    if (min !== undefined && max !== undefined && min !== null && max !== null && min > max) {
+      notes.maxChars = `最多字数（${max}）小于最少字数（${min}）。`;
+    }
+    for (const [name, note] of Object.entries(notes)) {
+      show(boxes[name].getAttribute("aria-describedby"), note);
+      if (note) boxes[name].setAttribute("aria-invalid", "true");
+      else boxes[name].removeAttribute("aria-invalid");
+    }
+    const ok = !notes.minChars && !notes.maxChars;
+    return { ok, minChars: ok ? min : null, maxChars: ok ? max : null,
+      firstBad: notes.minChars ? boxes.minChars : notes.maxChars ? boxes.maxChars : null };
+  }
+
+  function listOptions(limits) {
+    return {
+      prefixes: boxes.prefixes.value,
+      connectors: boxes.connectors.value,
+      suffixes: boxes.suffixes.value,
+      event: boxes.event.value,
+      separator: boxes.separator.value,
+      minChars: limits.minChars,
+      maxChars: limits.maxChars,
+    };
+  }
+
+  // A share as a short percentage: never 0% or 100% unless it is exactly that.
+  function percent(part, whole) {
+    if (whole <= 0 || part >= whole) return "100%";
+    if (part <= 0) return "0%";
+    const p = (part / whole) * 100;
+    if (p < 0.1) return "<0.1%";
+    if (p > 99.9) return ">99.9%";
+    return (p < 1 || p > 99 ? p.toFixed(1) : String(Math.round(p))) + "%";
+  }
+
+  const zh = (n) => n.toLocaleString("zh-CN");
+
+  // The bars: one per length, or per range of `width` lengths when there are more than
+  // MAX_BARS; each bar shows its choices within the limits dark and the ones cut light.
+  function binsOf(lengths, limits) {
+    const span = lengths.longest - lengths.shortest + 1;
+    const width = Math.max(1, Math.ceil(span / MAX_BARS));
+    const first = Math.floor(lengths.shortest / width) * width;
+    const count = Math.floor(lengths.longest / width) - Math.floor(lengths.shortest / width) + 1;
+    const bins = Array.from({ length: count }, (_, i) =>
+      ({ from: first + i * width, to: first + i * width + width - 1, total: 0, kept: 0 }));
+    const fits = (n) => (limits.minChars === null || n >= limits.minChars) &&
+      (limits.maxChars === null || n <= limits.maxChars);
+    for (const [length, choices] of lengths.histogram) {
+      const bin = bins[Math.floor(length / width) - Math.floor(lengths.shortest / width)];
+      bin.total += choices;
+      if (fits(length)) bin.kept += choices;
+    }
+    return { bins, first, end: first + count * width };
+  }
+
+  function drawChart() {
+    clearTimeout(chartTimer);
+    chartTimer = 0;
+    if (!engine) return;
+    const limits = readLimits();
+    const lengths = engine.lengths(listOptions(limits));
+    const { bins, first, end } = binsOf(lengths, limits);
+    const plot = $("chart-plot");
+    plot.replaceChildren();
+    const bars = document.createElement("div");
+    bars.className = "bars";
+    const tallest = Math.max(...bins.map((b) => b.total));
+    for (const bin of bins) {
+      const bar = document.createElement("div");
+      bar.className = "bar" + (bin.total === 0 ? "" : bin.kept === 0 ? " cut" : bin.kept < bin.total ? " part" : "");
+      const range = bin.from === bin.to ? `${bin.from}` : `${bin.from}–${bin.to}`;
+      bar.title = `${range} 字：${zh(bin.total)} 种组合` +
+        (bin.kept < bin.total ? `，其中 ${zh(bin.kept)} 种在限制内` : "");
+      Object.assign(bar.dataset, { from: bin.from, to: bin.to, total: bin.total, kept: bin.kept });
+      bar.style.height = tallest > 0 ? `${(bin.total / tallest) * 100}%` : "0";
+      const kept = document.createElement("div");
+      kept.className = "kept";
+      kept.style.height = bin.total > 0 ? `${(bin.kept / bin.total) * 100}%` : "0";
+      bar.appendChild(kept);
+      bars.appendChild(bar);
+    }
+    plot.appendChild(bars);
+    // A line at each limit, on the edge of the lengths it keeps (at the end of the axis when
+    // the limit lies beyond every length).
+    const at = (length) => Math.min(100, Math.max(0, ((length - first) / (end - first)) * 100));
+    for (const [kind, word, value, edge] of [
+      ["min", "最少", limits.minChars, limits.minChars],
+      ["max", "最多", limits.maxChars, limits.maxChars === null ? null : limits.maxChars + 1]]) {
+      if (value === null || (kind === "min" && value === 0)) continue;
+      const mark = document.createElement("div");
+      mark.className = `mark mark-${kind}`;
+      mark.dataset.limit = String(value);
+      const x = at(edge);
+      if (kind === "min") mark.style.left = `${x}%`;
+      else mark.style.right = `${100 - x}%`;
+      const label = document.createElement("span");
+      label.textContent = `${word} ${value}`;
+      mark.appendChild(label);
+      plot.appendChild(mark);
+    }
+    $("axis-low").textContent = `${first} 字`;
+    $("axis-high").textContent = `${end - 1} 字`;
+    let summary = `最短 ${lengths.shortest} 字，中位 ${lengths.median} 字，最长 ${lengths.longest} 字`;
+    if (limits.minChars || limits.maxChars !== null) {
+      summary += `；限制内 ${percent(lengths.fittingChoices, lengths.choices)}`;
+    }
+    summary += `（按 ${zh(lengths.choices)} 种短语组合${lengths.tooMany ? "，约数" : ""}）`;
+    $("chart-summary").textContent = summary;
+    $("chart-summary").dataset.drawn = "1";
+  }
+
+  // The chart follows the lists and limits a moment after the last change, and only while the
+  // options are open: a key stroke in a list of 50 000 lines reads nothing.
+  function scheduleChart() {
+    clearTimeout(chartTimer);
+    chartTimer = more.open ? setTimeout(drawChart, CHART_DELAY_MS) : 0;
+  }
+
   // ---- Generating ----------------------------------------------------------------------
 
   function randomSeed() {
@@ -143,10 +292,17 @@
       show("clipboard-note", "种子要是 0 到 4294967295 之间的整数，或者留空。");
       return;
     }
+    const limits = readLimits();
+    if (!limits.ok) {
+      more.open = true;
+      limits.firstBad.focus();
+      show("clipboard-note", "字数限制有误（见“更多选项”里的提示），没有生成标题。");
+      return;
+    }
     running = true;
     $("generate").disabled = true;
     try {
-      await makeBatch(seed);
+      await makeBatch(seed, limits);
     } finally {
       running = false;
       $("generate").disabled = false;
@@ -164,19 +320,29 @@
   // are counted piece by piece too. Filling the box is the one step that cannot be split (the
   // browser lays out all of its lines at once, and every piece added later would lay them
   // out again), so the page says so first and fills it once.
-  async function makeBatch(seed) {
+  async function makeBatch(seed, limits) {
     result.value = "";
     $("figures").textContent = "";
+    show("fit-note", "");
+    show("clipboard-note", "");
     const count = engine.count(boxes.count.value);
     const batch = engine.batch({
-      prefixes: boxes.prefixes.value,
-      connectors: boxes.connectors.value,
-      suffixes: boxes.suffixes.value,
-      event: boxes.event.value,
+      ...listOptions(limits),
       unique: unique.checked,
       seed: seed.seed,
       count,
     });
+    if (!batch.fits) {
+      // Nothing to show and nothing for the clipboard: the note says which limit to move.
+      const lengths = batch.lengths();
+      batch.free();
+      show("fit-note", `没有一个标题符合字数限制：这些列表组成的标题最短 ${lengths.shortest} 字，` +
+        `最长 ${lengths.longest} 字。${batch.message}`);
+      $("download").disabled = true;
+      $("copy").hidden = true;
+      return;
+    }
+    const gaveUp = batch.gaveUp;
     const progress = $("progress");
     const status = $("status");
     const large = batch.count > PIECE;
@@ -212,9 +378,18 @@
     seen.clear();
     const all = batch.distinct === "" ? "多得数不清" : BigInt(batch.distinct).toLocaleString("zh-CN");
     let figures = `共 ${lineCount.toLocaleString("zh-CN")} 条标题，其中不同的 ` +
-      `${distinct.toLocaleString("zh-CN")} 条；这三个列表一共能组成 ${all} 个不同的标题。`;
+      `${distinct.toLocaleString("zh-CN")} 条；这三个列表一共能组成 ${all} 个不同的标题`;
+    if (limits.minChars || limits.maxChars !== null) {
+      const fitting = batch.fitting === "" ? "数不清的" : BigInt(batch.fitting).toLocaleString("zh-CN");
+      figures += `，其中 ${fitting} 个符合字数限制`;
+    }
+    figures += "。";
     if (!seed.given) figures += `（种子 ${seed.seed}）`;
     $("figures").textContent = figures;
+    if (gaveUp) {
+      show("fit-note", `只找到 ${zh(lineCount)} 条不重复的标题：很多短语组合拼出同样的文字，` +
+        "在限定的时间里找不到更多。");
+    }
     $("download").disabled = text === "";
     result.dataset.seed = String(seed.seed);
     setClipboardNote(await copyToClipboard(text));
@@ -265,6 +440,7 @@
       if (read[name] !== undefined) boxes[name].value = read[name];
     }
     saveNow();
+    scheduleChart();
     show("file-note", `已导入“${file.name}”。`);
   }
 
@@ -307,13 +483,26 @@
     for (const name of Object.keys(defaults)) boxes[name].value = defaults[name];
     loadState();
     for (const box of Object.values(boxes)) box.addEventListener("input", scheduleSave);
+    for (const name of ["prefixes", "connectors", "suffixes", "event", "separator"]) {
+      boxes[name].addEventListener("input", scheduleChart);
+    }
+    for (const name of ["minChars", "maxChars"]) {
+      // The notes by the boxes follow every key stroke; the chart a moment later.
+      boxes[name].addEventListener("input", () => { readLimits(); scheduleChart(); });
+    }
     unique.addEventListener("change", scheduleSave);
-    more.addEventListener("toggle", scheduleSave);
+    more.addEventListener("toggle", () => {
+      scheduleSave();
+      if (more.open) drawChart();
+    });
+    readLimits();
+    if (more.open) drawChart();
     window.addEventListener("pagehide", () => { if (saveTimer) saveNow(); });
     $("generate").addEventListener("click", generate);
     $("restore").addEventListener("click", () => {
       for (const name of Object.keys(defaults)) boxes[name].value = defaults[name];
       saveNow();
+      scheduleChart();
     });
     $("copy").addEventListener("click", copyAgain);
     $("download").addEventListener("click", () =>

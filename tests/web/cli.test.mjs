@@ -32,6 +32,10 @@ const cases = [
   { name: "Chinese and emoji phrases, commas, an empty line", seed: 99, count: 200, lists: mixed },
   { name: "--unique with them, more than exist", seed: 5, count: 1000, unique: true, lists: mixed },
   { name: "an empty list", seed: 4294967295, count: 30, lists: { prefixes: "甲\n乙", connectors: "", suffixes: "丙" } },
+  { name: "--max-chars with \"，\"", seed: 11, count: 400, max: 12, separator: "，" },
+  { name: "--min-chars and --max-chars with \"，\", --unique", seed: 12, count: 300, unique: true, min: 14, max: 16, separator: "，" },
+  { name: "--min-chars, an empty separator, phrases that hold commas", seed: 13, count: 200, min: 7, separator: "", lists: mixed },
+  { name: "a tight limit, --unique, more than fit", seed: 14, count: 1000, unique: true, max: 9, separator: "，", lists: mixed },
 ];
 
 for (const c of cases) {
@@ -39,6 +43,9 @@ for (const c of cases) {
     const args = ["--seed", String(c.seed), "-n", String(c.count)];
     if (c.unique) args.push("--unique");
     if (c.event) args.push("--event", c.event);
+    if (c.min !== undefined) args.push("--min-chars", String(c.min));
+    if (c.max !== undefined) args.push("--max-chars", String(c.max));
+    if (c.separator !== undefined) args.push("--separator", c.separator);
     if (c.lists) {
       for (const [name, flag] of [["prefixes", "--prefixes"], ["connectors", "--connectors"], ["suffixes", "--suffixes"]]) {
         const file = path.join(dir, `${name}.txt`);
@@ -50,7 +57,9 @@ for (const c of cases) {
       await page.getByRole("button", { name: "还原默认", exact: true }).click();
     }
     const fromCli = execFileSync(cli, args, { stdio: ["ignore", "pipe", "ignore"] }).toString("utf8");
-    await setBoxes(page, { event: c.event || "", seed: String(c.seed), count: String(c.count) });
+    await setBoxes(page, { event: c.event || "", seed: String(c.seed), count: String(c.count),
+      "min-chars": c.min === undefined ? "" : String(c.min), "max-chars": c.max === undefined ? "" : String(c.max),
+      separator: c.separator === undefined ? "," : c.separator });
     await page.getByLabel("不重复", { exact: true }).setChecked(!!c.unique);
     await page.evaluate(() => { document.getElementById("figures").textContent = ""; });
     await page.getByRole("button", { name: "生成标题", exact: true }).click();
