@@ -1,5 +1,6 @@
 // The page in headless Chromium: its size, open to ready, and click to result for 10 000 and
-// 100 000 headlines with the longest task the main thread ran meanwhile.
+// 100 000 headlines with the longest task the main thread ran meanwhile, typing into a list of
+// 50 000 lines, and the chart of headline lengths of such a list.
 //   node bench/web/page_bench.mjs        (after: cmake --preset web && cmake --build --preset web)
 import fs from "node:fs";
 import { launch, openPage, pagePath } from "../../tests/web/harness.mjs";
@@ -105,5 +106,30 @@ for (const count of [10000, 100000]) {
   console.log(`typing into a 50 000-line list: key to frame median ${ms(median(typing.delays))}, ` +
     `worst ${ms(Math.max(...typing.delays))} (${typing.delays.length} keys); longest main-thread task ` +
     `${ms(typing.longest)}; saved afterwards: ${typing.saved}`);
+}
+// The chart of headline lengths with the options open: a limit changed while the prefixes hold
+// 50 000 lines; the longest main-thread task from the change until the chart is drawn (the
+// lists are read once, after the pause that typing waits for).
+{
+  const chart = await page.evaluate(async () => {
+    document.getElementById("more").open = true;
+    await new Promise((r) => setTimeout(r, 1000));
+    const summary = document.getElementById("chart-summary");
+    const box = document.getElementById("max-chars");
+    const longest = [];
+    for (let i = 0; i < 5; i++) {
+      summary.dataset.drawn = "";
+      const t0 = performance.now();
+      box.value = String(20 + i);
+      box.dispatchEvent(new Event("input"));
+      while (summary.dataset.drawn !== "1") await new Promise((r) => setTimeout(r, 5));
+      await new Promise((r) => setTimeout(r, 50));
+      longest.push(Math.max(0, ...window.__longTasks.filter((t) => t.start >= t0).map((t) => t.duration)));
+    }
+    return { longest, bars: document.querySelectorAll("#chart-plot .bar").length };
+  });
+  console.log(`chart of a 50 000-line list after a limit changes: longest main-thread task median ` +
+    `${ms(median(chart.longest))}, worst ${ms(Math.max(...chart.longest))} (5 changes; 0 = none over 50 ms; ` +
+    `${chart.bars} bars)`);
 }
 await browser.close();
