@@ -174,24 +174,29 @@ std::string Batch::StatsText(std::string_view line_end) const {
 
 std::string LengthHistogram(const LengthFigures& f, const LengthLimits& limits,
                             std::string_view line_end) {
-  constexpr std::uint64_t kMostRows = 24;
+  constexpr std::uint64_t kMostRows = 24;  // a console's screen
   constexpr std::size_t kColumns = 79;  // a full 80th column makes some consoles wrap
   const std::uint64_t span = std::uint64_t{f.longest} - f.shortest + 1;
-  const std::uint64_t width = (span + kMostRows - 1) / kMostRows;  // lengths a row
+  const std::uint64_t width = (span + kMostRows - 2) / (kMostRows - 1);  // lengths a row
+  // Rows of several lengths start where the limits start or end, when they can, so that a row
+  // is either kept or cut.
+  const std::uint64_t anchor = limits.max ? std::uint64_t{*limits.max} + 1 : limits.min;
+  const std::uint64_t start =
+      f.shortest - (f.shortest + width - anchor % width) % width;  // at or below the shortest
   struct Row {
     std::string label;
     std::uint64_t below = 0, within = 0, above = 0;
     std::uint64_t Total() const { return below + within + above; }
   };
-  std::vector<Row> rows((span + width - 1) / width);
+  std::vector<Row> rows((f.longest - start) / width + 1);
   for (std::size_t r = 0; r < rows.size(); ++r) {
-    const std::uint64_t first = f.shortest + r * width;
-    const std::uint64_t last = std::min<std::uint64_t>(first + width - 1, f.longest);
+    const std::uint64_t first = std::max<std::uint64_t>(start + r * width, f.shortest);
+    const std::uint64_t last = std::min<std::uint64_t>(start + (r + 1) * width - 1, f.longest);
     rows[r].label = std::to_string(first);
     if (last != first) rows[r].label += "-" + std::to_string(last);
   }
   for (const auto& [length, n] : f.histogram) {
-    Row& row = rows[(length - f.shortest) / width];
+    Row& row = rows[(length - start) / width];
     if (length < limits.min) {
       row.below += n;
     } else if (limits.max && length > *limits.max) {
@@ -215,8 +220,9 @@ std::string LengthHistogram(const LengthFigures& f, const LengthLimits& limits,
   out += limits.Limits() ? "  # within the limits, - cut by them" : "  # headlines";
   out += line_end;
   for (const Row& row : rows) {
+    const double share = static_cast<double>(row.Total()) / static_cast<double>(f.choices);
     out += pad(row.label, label_width) + "  " +
-           pad(Percent(static_cast<double>(row.Total()) / static_cast<double>(f.choices)), 6);
+           pad(row.Total() > 0 && share < 0.0005 ? "<0.1%" : Percent(share), 6);
     // The bar's length shows the row's share against the largest row; each part of it is
     // rounded at its running end, so the parts add up to the whole bar. A row with any
     // choice shows at least one mark.

@@ -298,7 +298,7 @@ TEST(Histogram, FitsEightyColumnsAndMarksTheLimits) {
       std::istringstream fields(row);
       std::string label, share;
       fields >> label >> share;
-      shares += std::stod(share);
+      if (share[0] != '<') shares += std::stod(share);
       if (row.find('-', label.size() + 1) != std::string::npos && row.back() != '%') ++cut_rows;
       if (limits.Limits()) continue;
       EXPECT_EQ(row.find(" -"), std::string::npos) << "nothing is cut without limits: " << row;
