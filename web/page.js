@@ -336,8 +336,9 @@
       // Nothing to show and nothing for the clipboard: the note says which limit to move.
       const lengths = batch.lengths();
       batch.free();
-      show("fit-note", `没有一个标题符合字数限制：这些列表组成的标题最短 ${lengths.shortest} 字，` +
-        `最长 ${lengths.longest} 字。${batch.message}`);
+      show("fit-note", lengths.fittingChoices > 0
+        ? "这些列表的短语组合太多（2^64 种以上），没法在字数限制内挑选：去掉字数限制，或者用短一些的列表。"
+        : `没有一个标题符合字数限制：这些列表组成的标题最短 ${lengths.shortest} 字，最长 ${lengths.longest} 字。`);
       $("download").disabled = true;
       $("copy").hidden = true;
       return;
