@@ -15,6 +15,7 @@ for (const [name, viewport] of [["web-desktop.png", { width: 1280, height: 800 }
   const page = await openPage(browser, { viewport, clipboard: true });
   await page.getByText("更多选项").click();
   await page.getByLabel("种子", { exact: true }).fill("2026");
+  await page.getByLabel("最少字数", { exact: true }).fill("16");
   await page.getByLabel("最多字数", { exact: true }).fill("30");
   await page.getByLabel("分隔符", { exact: true }).fill("，");
   await waitUntil(page, () => /限制内/.test(document.getElementById("chart-summary").textContent));
