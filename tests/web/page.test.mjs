@@ -283,7 +283,12 @@ test("axe: no serious or critical violation, on a desktop and on a phone", async
     const context = await browser.newContext({ viewport, bypassCSP: true });
     const page = await openPage(browser, { context });
     await page.getByText("更多选项").click();
+    // The chart with both limits marked, and a note by a limit box.
+    await page.getByLabel("最少字数", { exact: true }).fill("16");
+    await page.getByLabel("最多字数", { exact: true }).fill("30");
+    await waitUntil(page, () => document.querySelectorAll("#chart-plot .mark").length === 2);
     await generate(page, 3);
+    await page.getByLabel("最多字数", { exact: true }).fill("3０x");
     await page.evaluate(axe);
     const violations = await page.evaluate(async () => (await window.axe.run()).violations
       .filter((v) => v.impact === "serious" || v.impact === "critical")
