@@ -221,9 +221,11 @@
       ["max", "最多", limits.maxChars, limits.maxChars === null ? null : limits.maxChars + 1]]) {
       if (value === null || (kind === "min" && value === 0)) continue;
       const mark = document.createElement("div");
-      mark.className = `mark mark-${kind}`;
-      mark.dataset.limit = String(value);
       const x = at(edge);
+      // A label reads away from its line, into the lengths kept, but never past the chart.
+      const flip = kind === "min" ? x > 70 : x < 30;
+      mark.className = `mark mark-${kind}` + (flip ? " flip" : "");
+      mark.dataset.limit = String(value);
       if (kind === "min") mark.style.left = `${x}%`;
       else mark.style.right = `${100 - x}%`;
       const label = document.createElement("span");
@@ -381,8 +383,8 @@
     let figures = `共 ${lineCount.toLocaleString("zh-CN")} 条标题，其中不同的 ` +
       `${distinct.toLocaleString("zh-CN")} 条；这三个列表一共能组成 ${all} 个不同的标题`;
     if (limits.minChars || limits.maxChars !== null) {
-      const fitting = batch.fitting === "" ? "数不清的" : BigInt(batch.fitting).toLocaleString("zh-CN");
-      figures += `，其中 ${fitting} 个符合字数限制`;
+      figures += batch.fitting === "" ? "，符合字数限制的也多得数不清"
+        : `，其中 ${BigInt(batch.fitting).toLocaleString("zh-CN")} 个符合字数限制`;
     }
     figures += "。";
     if (!seed.given) figures += `（种子 ${seed.seed}）`;

@@ -127,13 +127,16 @@ test("the chart: a bar per length, the part a limit cuts, a mark at each limit, 
   assert.deepEqual(chart.marks, ["最少 6", "最多 9"]);
   assert.match(chart.summary, /；限制内 50%/);
 
-  // Limits beyond every length: marks at the ends, nothing cut.
-  await setChartInputs(page, { "min-chars": "", "max-chars": "500" });
-  chart = await chartOf(page);
-  assert.deepEqual(chart.marks, ["最多 500"]);
-  assert.match(chart.summary, /；限制内 100%/);
-  const width = await page.evaluate(() => document.documentElement.scrollWidth);
-  assert.ok(width <= 375, `page is ${width} wide`);
+  // Limits beyond every length: marks at the ends, with labels that stay on the page.
+  for (const [min, max, marks, share] of [["", "500", ["最多 500"], "100%"], ["500", "", ["最少 500"], "0%"],
+    ["0", "0", ["最多 0"], "0%"]]) {
+    await setChartInputs(page, { "min-chars": min, "max-chars": max });
+    chart = await chartOf(page);
+    assert.deepEqual(chart.marks, marks);
+    assert.ok(chart.summary.includes(`；限制内 ${share}`), chart.summary);
+    const width = await page.evaluate(() => document.documentElement.scrollWidth);
+    assert.ok(width <= 375, `page is ${width} wide with ${marks}`);
+  }
   await page.context().close();
 });
 
