@@ -124,7 +124,8 @@ TEST(LengthLimits, CharacterCount) {
   for (const auto& [text, want] : table) EXPECT_EQ(CharacterCount(text), want) << text;
 }
 
-// Every fitting choice is numbered once, whichever way the numbering goes.
+// Every fitting choice is numbered once, whichever way the numbering goes, and drawn as
+// often as any other.
 TEST(FittingChoices, NumbersEveryFittingChoiceOnce) {
   const std::vector<std::uint32_t> a = {3, 1, 4, 1, 5}, b = {9, 2, 6}, c = {5, 3, 5, 8};
   const std::vector<std::uint32_t>* lengths[3] = {&a, &b, &c};
@@ -145,6 +146,20 @@ TEST(FittingChoices, NumbersEveryFittingChoiceOnce) {
         for (auto y : b)
           for (auto z : c) want += limits.Fits(x + y + z + 1);
       EXPECT_EQ(choices.Count(), want);
+      if (want < 2) continue;
+      // Draw: each of them equally likely.
+      std::map<std::array<std::uint32_t, 3>, double> drawn;
+      Pcg32 rng = Pcg32::FromSeed(5);
+      const double per_choice = 400;
+      for (std::uint64_t i = 0; i < want * 400; ++i) {
+        std::array<std::uint32_t, 3> item{};
+        choices.Draw(rng, item.data());
+        drawn[item] += 1;
+      }
+      EXPECT_EQ(drawn.size(), want);
+      double chi = 0;
+      for (const auto& [item, n] : drawn) chi += (n - per_choice) * (n - per_choice) / per_choice;
+      EXPECT_LT(chi, ChiSquareCritical(static_cast<double>(want - 1)));
     }
   }
 }
