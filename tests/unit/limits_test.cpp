@@ -38,6 +38,7 @@ struct Brute {
   std::uint64_t choices = 0, fitting_choices = 0;
   std::map<std::uint32_t, std::uint64_t> histogram;
   std::set<std::string> texts, fitting_texts;
+  std::map<std::string, double> makers;  // fitting text -> choices that make it
 };
 
 Brute Enumerate(const Lines& p, const Lines& c, const Lines& s, const std::string& sep,
@@ -55,6 +56,7 @@ Brute Enumerate(const Lines& p, const Lines& c, const Lines& s, const std::strin
         if (limits.Fits(length)) {
           ++b.fitting_choices;
           b.fitting_texts.insert(text);
+          b.makers[text] += 1;
         }
       }
   return b;
@@ -93,8 +95,17 @@ TEST(LengthLimits, CountsMatchBruteForceAtEveryLimit) {
           const HeadlineSpace space(Part(k.p), Part(k.c), Part(k.s), k.sep, limits);
           const std::string where = std::string(k.what) + " min " + std::to_string(min) +
                                     (has_max ? " max " + std::to_string(max) : "");
-          const SpaceSurvey survey = space.Survey();
+          const SpaceSurvey survey = space.Survey(7);
           ASSERT_EQ(survey.distinct, b.texts.size()) << where;
+          // A batch of 7 drawn from the fitting choices repeats this many texts on average.
+          double distinct = 0;
+          for (const auto& [text, n] : b.makers) {
+            distinct += 1 - std::pow(1 - n / static_cast<double>(b.fitting_choices), 7);
+          }
+          if (b.fitting_choices > 0) {
+            ASSERT_TRUE(survey.expected_repeats) << where;
+            ASSERT_NEAR(*survey.expected_repeats, 7 - distinct, 1e-9) << where;
+          }
           ASSERT_EQ(survey.fitting, b.fitting_texts.size()) << where;
           const LengthFigures& f = space.Lengths();
           ASSERT_EQ(f.choices, b.choices) << where;
