@@ -83,6 +83,7 @@ FittingChoices::FittingChoices(const std::vector<std::uint32_t>* const lengths[3
                    overflow);
     blocks_.push_back({count_, 0, 0, 0, static_cast<std::uint32_t>(lengths[2]->size())});
     too_many_ = overflow;
+    BuildGuide();
     return;
   }
   const std::int64_t top = limits.max ? static_cast<std::int64_t>(*limits.max)
@@ -111,6 +112,37 @@ FittingChoices::FittingChoices(const std::vector<std::uint32_t>* const lengths[3
     }
   }
   too_many_ = overflow;
+  BuildGuide();
+}
+
+void FittingChoices::BuildGuide() {
+  if (too_many_ || count_ == 0) return;
+  // About two guide entries a block.
+  while ((count_ >> guide_shift_) > 2 * blocks_.size()) ++guide_shift_;
+  guide_.resize((count_ >> guide_shift_) + 1);
+  std::uint32_t block = 0;
+  for (std::size_t g = 0; g < guide_.size(); ++g) {
+    const std::uint64_t first = std::uint64_t{g} << guide_shift_;
+    while (blocks_[block].end <= first && block + 1 < blocks_.size()) ++block;
+    guide_[g] = block;
+  }
+}
+
+void FittingChoices::Draw(Pcg32& rng, std::uint32_t item[3]) const {
+  const std::uint64_t index = rng.Below64(count_);
+  if (per_first_group_) {
+    Choice(index, item);
+    return;
+  }
+  // The block holds index with a chance of its size over the count; within it every choice
+  // is then equally likely, so every fitting choice has the chance 1 / Count().
+  const Block* block = &blocks_[guide_[index >> guide_shift_]];
+  while (block->end <= index) ++block;
+  const Group& a = lists_[0].groups[block->a];
+  const Group& b = lists_[1].groups[block->b];
+  item[0] = lists_[0].order[a.first + (a.size > 1 ? rng.Below(a.size) : 0)];
+  item[1] = lists_[1].order[b.first + (b.size > 1 ? rng.Below(b.size) : 0)];
+  item[2] = lists_[2].order[block->c_first + (block->c_size > 1 ? rng.Below(block->c_size) : 0)];
 }
 
 void FittingChoices::Choice(std::uint64_t index, std::uint32_t item[3]) const {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "batch/lengths.h"
+#include "batch/pcg32.h"
 
 namespace quillora {
 
@@ -34,6 +35,11 @@ class FittingChoices {
 
   // The choice numbered `index` (below Count()): item numbers in the three lists.
   void Choice(std::uint64_t index, std::uint32_t item[3]) const;
+
+  // A fitting choice, each equally likely: the block of the table by one number below
+  // Count(), then an item of each list in it by three bounded draws (cheaper than dividing
+  // the number). Count() must be above 0 and TooMany() false.
+  void Draw(Pcg32& rng, std::uint32_t item[3]) const;
 
   // Calls visit(a, b, c) for every fitting choice, in number order.
   template <class Visit>
@@ -64,12 +70,17 @@ class FittingChoices {
   static List ByLength(const std::vector<std::uint32_t>& lengths, bool grouped);
   // The run of list 2's order whose lengths lie in [low, high].
   std::pair<std::uint32_t, std::uint32_t> Run(std::int64_t low, std::int64_t high) const;
+  void BuildGuide();
 
   List lists_[3];
   // Blocks of pairs of groups; when there would be too many, one block per group of list 0
   // (b and the run are then found by walking the groups of list 1).
   std::vector<Block> blocks_;
   bool per_first_group_ = false;
+  // guide_[i >> guide_shift_]: the first block that may hold number i, so that finding a
+  // block is a step or two rather than a binary search.
+  std::vector<std::uint32_t> guide_;
+  int guide_shift_ = 0;
   std::uint64_t extra_ = 0;
   LengthLimits limits_;
   std::uint64_t count_ = 0;

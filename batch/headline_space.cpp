@@ -426,7 +426,7 @@ HeadlineSpace::~HeadlineSpace() = default;
 LineTriple HeadlineSpace::PickChoice(Pcg32& rng) const {
   if (limits_cut_) {
     std::uint32_t item[3];
-    line_choices_.Choice(rng.Below64(line_choices_.Count()), item);
+    line_choices_.Draw(rng, item);
     return {item[0], item[1], item[2]};
   }
   const auto np = static_cast<std::uint32_t>(p_.line_count);

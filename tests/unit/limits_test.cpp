@@ -38,6 +38,7 @@ struct Brute {
   std::uint64_t choices = 0, fitting_choices = 0;
   std::map<std::uint32_t, std::uint64_t> histogram;
   std::set<std::string> texts, fitting_texts;
+  std::map<std::string, double> makers;  // fitting text -> choices that make it
 };
 
 Brute Enumerate(const Lines& p, const Lines& c, const Lines& s, const std::string& sep,
@@ -55,6 +56,7 @@ Brute Enumerate(const Lines& p, const Lines& c, const Lines& s, const std::strin
         if (limits.Fits(length)) {
           ++b.fitting_choices;
           b.fitting_texts.insert(text);
+          b.makers[text] += 1;
         }
       }
   return b;
@@ -93,8 +95,17 @@ TEST(LengthLimits, CountsMatchBruteForceAtEveryLimit) {
           const HeadlineSpace space(Part(k.p), Part(k.c), Part(k.s), k.sep, limits);
           const std::string where = std::string(k.what) + " min " + std::to_string(min) +
                                     (has_max ? " max " + std::to_string(max) : "");
-          const SpaceSurvey survey = space.Survey();
+          const SpaceSurvey survey = space.Survey(7);
           ASSERT_EQ(survey.distinct, b.texts.size()) << where;
+          // A batch of 7 drawn from the fitting choices repeats this many texts on average.
+          double distinct = 0;
+          for (const auto& [text, n] : b.makers) {
+            distinct += 1 - std::pow(1 - n / static_cast<double>(b.fitting_choices), 7);
+          }
+          if (b.fitting_choices > 0) {
+            ASSERT_TRUE(survey.expected_repeats) << where;
+            ASSERT_NEAR(*survey.expected_repeats, 7 - distinct, 1e-9) << where;
+          }
           ASSERT_EQ(survey.fitting, b.fitting_texts.size()) << where;
           const LengthFigures& f = space.Lengths();
           ASSERT_EQ(f.choices, b.choices) << where;
@@ -124,7 +135,8 @@ TEST(LengthLimits, CharacterCount) {
   for (const auto& [text, want] : table) EXPECT_EQ(CharacterCount(text), want) << text;
 }
 
-// Every fitting choice is numbered once, whichever way the numbering goes.
+// Every fitting choice is numbered once, whichever way the numbering goes, and drawn as
+// often as any other.
 TEST(FittingChoices, NumbersEveryFittingChoiceOnce) {
   const std::vector<std::uint32_t> a = {3, 1, 4, 1, 5}, b = {9, 2, 6}, c = {5, 3, 5, 8};
   const std::vector<std::uint32_t>* lengths[3] = {&a, &b, &c};
@@ -145,6 +157,20 @@ TEST(FittingChoices, NumbersEveryFittingChoiceOnce) {
         for (auto y : b)
           for (auto z : c) want += limits.Fits(x + y + z + 1);
       EXPECT_EQ(choices.Count(), want);
+      if (want < 2) continue;
+      // Draw: each of them equally likely.
+      std::map<std::array<std::uint32_t, 3>, double> drawn;
+      Pcg32 rng = Pcg32::FromSeed(5);
+      const double per_choice = 400;
+      for (std::uint64_t i = 0; i < want * 400; ++i) {
+        std::array<std::uint32_t, 3> item{};
+        choices.Draw(rng, item.data());
+        drawn[item] += 1;
+      }
+      EXPECT_EQ(drawn.size(), want);
+      double chi = 0;
+      for (const auto& [item, n] : drawn) chi += (n - per_choice) * (n - per_choice) / per_choice;
+      EXPECT_LT(chi, ChiSquareCritical(static_cast<double>(want - 1)));
     }
   }
 }
