@@ -254,7 +254,7 @@ test("a phone's width: nothing scrolls sideways, with the options open", async (
 test("the keyboard alone reaches and uses every control", async () => {
   const page = await openPage(browser);
   const reached = new Set();
-  for (let i = 0; i < 30; i++) {
+  for (let i = 0; i < 36; i++) {
     await page.keyboard.press("Tab");
     const name = await page.evaluate(() => {
       const e = document.activeElement;
@@ -263,7 +263,8 @@ test("the keyboard alone reaches and uses every control", async () => {
     reached.add(name);
     if (name === "summary") await page.keyboard.press("Enter"); // opens 更多选项
   }
-  for (const id of ["prefixes", "connectors", "suffixes", "summary", "event", "seed", "unique", "count",
+  for (const id of ["prefixes", "connectors", "suffixes", "summary", "event", "seed", "unique",
+    "min-chars", "max-chars", "separator", "count",
     "generate", "restore", "result", "import", "export"]) {
     assert.ok(reached.has(id), `Tab never reaches ${id}: ${[...reached]}`);
   }
