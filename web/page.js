@@ -122,7 +122,8 @@
     return Number(text);
   }
 
-  // The limits, with a note by each box that is wrong; `ok` is false while any is.
+  // The limits, with a note by each box that is wrong; `ok` is false while any is, and then
+  // nothing is made.
   function readLimits() {
     const min = readLimit(boxes.minChars);
     const max = readLimit(boxes.maxChars);
@@ -139,7 +140,8 @@
       else boxes[name].removeAttribute("aria-invalid");
     }
     const ok = !notes.minChars && !notes.maxChars;
-    return { ok, minChars: ok ? min : null, maxChars: ok ? max : null,
+    // The chart shows the limits that are whole numbers even while another is wrong.
+    return { ok, minChars: min === undefined ? null : min, maxChars: max === undefined ? null : max,
       firstBad: notes.minChars ? boxes.minChars : notes.maxChars ? boxes.maxChars : null };
   }
 

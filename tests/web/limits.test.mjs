@@ -127,9 +127,10 @@ test("the chart: a bar per length, the part a limit cuts, a mark at each limit, 
   assert.deepEqual(chart.marks, ["最少 6", "最多 9"]);
   assert.match(chart.summary, /；限制内 50%/);
 
-  // Limits beyond every length: marks at the ends, with labels that stay on the page.
+  // Limits beyond every length: marks at the ends, with labels that stay on the page; a wrong
+  // limit beside a good one: the good one is marked.
   for (const [min, max, marks, share] of [["", "500", ["最多 500"], "100%"], ["500", "", ["最少 500"], "0%"],
-    ["0", "0", ["最多 0"], "0%"]]) {
+    ["0", "0", ["最多 0"], "0%"], ["６", "9x", ["最少 6"], "75%"]]) {
     await setChartInputs(page, { "min-chars": min, "max-chars": max });
     chart = await chartOf(page);
     assert.deepEqual(chart.marks, marks);
