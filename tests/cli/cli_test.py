@@ -85,6 +85,15 @@ class Cli(unittest.TestCase):
             (["--encoding", "latin1"], "--encoding"),
             (["--input-encoding", "ucs2"], "--input-encoding"),
             (["--unique=3"], "unique"),
+            (["--max-chars", "-1"], "--max-chars"),
+            (["--max-chars", "100001"], "--max-chars"),
+            (["--max-chars", ""], "--max-chars"),
+            (["--min-chars", "2.5"], "--min-chars"),
+            (["--min-chars", "31", "--max-chars", "30"], "--min-chars 31 is above --max-chars 30"),
+            (["--separator", b"\xff,"], "--separator"),  # neither UTF-8 nor GBK
+            (["--separator", b"\xaa\xa1"], "--separator"),  # a GBK user-defined code
+            (["--separator", "\n"], "--separator"),
+            (["--separator", "a\r"], "--separator"),
         ]
         for args, what in cases:
             with self.subTest(args=args):
@@ -485,6 +494,105 @@ class Cli(unittest.TestCase):
         total = 103 * 112 * 47
         want = 10000 - total * (1 - (1 - 1 / total) ** 10000)  # uniform picking: about 92
         self.assertIn("batch of 10000 without --unique: %.2f" % want, built_in)
+
+    # ---- length limits and separators -------------------------------------------------------
+
+    def test_headlines_within_the_limits(self):
+        # The built-in lists make headlines from below 20 to beyond 30 characters; Python counts
+        # code points as the limits do.
+        plain = self.lines(run("-n", "20000", "--seed", "6"))
+        self.assertTrue(any(len(line) > 30 for line in plain))
+        for args, low, high in [(["--max-chars", "30"], 0, 30),
+                                (["--max-chars", "30", "--separator", "，"], 0, 30),
+                                (["--min-chars", "25", "--max-chars", "28", "--unique"], 25, 28),
+                                (["--min-chars", "33", "--separator", ""], 33, 10 ** 6)]:
+            with self.subTest(args=args):
+                got = self.lines(run("-n", "20000", "--seed", "6", *args))
+                self.assertEqual(len(got), 20000)
+                lengths = [len(line) for line in got]
+                self.assertTrue(low <= min(lengths) and max(lengths) <= high,
+                                (min(lengths), max(lengths)))
+        # Limits that every choice meets, and --min-chars 0 alone, are no limits: the same
+        # draws as a plain batch.
+        plain = run("-n", "20000", "--seed", "6").stdout
+        for args in (["--max-chars", "100000"], ["--min-chars", "0"], ["--separator", ","]):
+            with self.subTest(args=args):
+                self.assertEqual(run("-n", "20000", "--seed", "6", *args).stdout, plain)
+
+    def test_unique_within_limits_writes_every_fitting_text_once(self):
+        # Brute force over small lists whose phrases hold the separator: "a" + "b，c" and
+        # "a，b" + "c" make one text with "，" and two with ",".
+        p = self.file("p.txt", "a\na，b\na\nxyz😀\n")
+        c = self.file("c.txt", "b，c\nc\n\n")
+        s = self.file("s.txt", "d\nlong suffix\n")
+        lists = ["--prefixes", p, "--connectors", c, "--suffixes", s]
+        for sep in ["，", ",", "", " | "]:
+            texts = {sep.join((x, y, z)) for x in ["a", "a，b", "xyz😀"]
+                     for y in ["b，c", "c", ""] for z in ["d", "long suffix"]}
+            for low, high in [(0, 9), (7, 10), (8, 100)]:
+                want = {t for t in texts if low <= len(t) <= high}
+                with self.subTest(separator=sep, limits=(low, high)):
+                    r = run(*lists, "--separator", sep, "--min-chars", str(low),
+                            "--max-chars", str(high), "--unique", "-n", "1000", "--seed", "3")
+                    got = self.lines(r)
+                    self.assertEqual(len(got), len(want))
+                    self.assertEqual(set(got), want)
+                    self.assertIn("only %d distinct" % len(want), r.stderr.decode())
+
+    def test_nothing_fits(self):
+        p = self.file("p.txt", "ab\nabcd\n")  # with "x" and "y": 6 and 8 characters
+        one = self.file("one.txt", "x\n")
+        lists = ["--prefixes", p, "--connectors", one, "--suffixes", one]
+        out = os.path.join(self.dir, "out.txt")
+        for args in (["--max-chars", "5"], ["--min-chars", "9"], ["--max-chars", "7", "--min-chars", "7"],
+                     ["--max-chars", "5", "--unique"], ["--max-chars", "3", "--separator", ""]):
+            with self.subTest(args=args):
+                r = run(*lists, *args, "-o", out)
+                self.assertEqual((r.returncode, r.stdout), (1, b""))
+                message = r.stderr.decode()
+                shortest, longest = (4, 6) if "" in args else (6, 8)
+                self.assertRegex(message, r"\b%d\b.*\b%d\b" % (shortest, longest))
+                self.assertEqual(sorted(os.listdir(self.dir)), ["one.txt", "p.txt"])
+        # --stats still says what the lists make.
+        r = run(*lists, "--max-chars", "5", "--stats")
+        self.assertEqual(r.returncode, 0, r.stderr)
+
+    def test_full_width_separator_in_every_format(self):
+        p = self.file("p.txt", 'say "hi"\n好\n')
+        c = self.file("c.txt", "a, b\n\\x\n")
+        s = self.file("s.txt", "😀\n尾巴\n")
+        common = ["--prefixes", p, "--connectors", c, "--suffixes", s, "-n", "40", "--seed", "9"]
+        objects = [json.loads(line) for line in
+                   self.lines(run(*common, "--format", "jsonl", "--separator", "，"))]
+        for o in objects:
+            self.assertEqual(o["headline"], "，".join([o["prefix"], o["connector"], o["suffix"]]))
+        triples = [[o["prefix"], o["connector"], o["suffix"]] for o in objects]
+        self.assertEqual(self.lines(run(*common, "--separator", "，")),
+                         ["，".join(t) for t in triples])
+        # The separator as a Chinese console passes it (GBK bytes), and in GBK output.
+        self.assertEqual(run(*common, "--separator", "，".encode("gbk")).stdout,
+                         run(*common, "--separator", "，").stdout)
+        self.assertEqual(run(*common, "--separator", "，", "--encoding", "gbk").stdout.decode("gbk"),
+                         run(*common, "--separator", "，").stdout.decode())
+        # CSV has columns of its own: the separator changes nothing.
+        csv_out = run(*common, "--format", "csv", "--separator", "，").stdout
+        self.assertEqual(csv_out, run(*common, "--format", "csv").stdout)
+        rows = list(csv.reader(io.StringIO(csv_out.decode(), newline="")))
+        self.assertEqual(rows[1:], triples)
+        # Quotes and backslashes in the separator are escaped in JSON like any phrase's.
+        for o in (json.loads(line) for line in
+                  self.lines(run(*common, "--format", "jsonl", "--separator", ' "\\ '))):
+            self.assertEqual(o["headline"], ' "\\ '.join([o["prefix"], o["connector"], o["suffix"]]))
+
+    def test_separator_gbk_cannot_hold(self):
+        out = os.path.join(self.dir, "out.txt")
+        r = run("--separator", "😀", "--encoding", "gbk", "-o", out)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("--separator", r.stderr.decode())
+        self.assertIn("U+1F600", r.stderr.decode())
+        self.assertFalse(os.path.exists(out))
+        # CSV does not write it.
+        self.assertEqual(run("--separator", "😀", "--encoding", "gbk", "--format", "csv").returncode, 0)
 
 
 if __name__ == "__main__":

@@ -6,7 +6,8 @@
 #                  <linux bin dir> <windows bin dir>
 #
 # seed_across_builds: the same options with --seed give the same bytes on both, except that
-# Windows ends lines with CR LF. gbk_converters_agree: iconv's CP936 and Windows' code page
+# Windows ends lines with CR LF; also with length limits and a full-width separator, which the
+# Windows build gets as wide characters. gbk_converters_agree: iconv's CP936 and Windows' code page
 # 936 make the same of every GBK character, both ways. console_output: on a console whose code
 # page holds no Chinese, the Windows build still shows the Linux build's headlines.
 # killed_output: a run killed while it writes -o FILE leaves neither FILE nor its temporary file.
@@ -60,6 +61,10 @@ case "$check" in
 --seed 5 -n 1000 --encoding gbk --format csv
 --seed 99 -n 500 --prefixes prefixes.txt --connectors connectors.txt
 --seed 7 -n 300 --unique --prefixes prefixes.txt --event 突发事件
+--seed 11 -n 3000 --max-chars 30 --separator ，
+--seed 12 -n 2000 --unique --max-chars 30 --separator ，
+--seed 13 -n 1000 --format jsonl --min-chars 8 --max-chars 12 --separator ， --prefixes prefixes.txt
+--seed 14 -n 1000 --encoding gbk --min-chars 26 --separator ，
 CASES
     exit "$status"
     ;;
