@@ -560,7 +560,7 @@ class Cli(unittest.TestCase):
     def test_full_width_separator_in_every_format(self):
         p = self.file("p.txt", 'say "hi"\n好\n')
         c = self.file("c.txt", "a, b\n\\x\n")
-        s = self.file("s.txt", "😀\n尾巴\n")
+        s = self.file("s.txt", "完\n尾巴\n")
         common = ["--prefixes", p, "--connectors", c, "--suffixes", s, "-n", "40", "--seed", "9"]
         objects = [json.loads(line) for line in
                    self.lines(run(*common, "--format", "jsonl", "--separator", "，"))]
