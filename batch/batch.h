@@ -69,6 +69,9 @@ class Batch {
   std::string StatsText(std::string_view line_end) const;
 
  private:
+  // "of at most 30 characters", "of 5 to 30 characters", "of at least 5 characters".
+  std::string LimitsText() const;
+
   const std::array<PhraseList, 3>& lists_;
   BatchOptions options_;
   std::array<std::vector<std::string>, 3> phrases_;
@@ -76,5 +79,11 @@ class Batch {
   std::string separator_piece_;
   HeadlineSpace space_;
 };
+
+// The histogram of headline lengths as text: a row for each length, or for each range of
+// lengths when there are many, with the share of the choices in per cent and a bar of "#"
+// (within the limits) and "-" (cut by them). ASCII only, at most 79 columns.
+std::string LengthHistogram(const LengthFigures& figures, const LengthLimits& limits,
+                            std::string_view line_end);
 
 }  // namespace quillora

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <unordered_set>
 #include <utility>
@@ -46,12 +47,22 @@ double ChanceAtLeastOnce(double q, double n) {
   return -std::expm1(n * std::log1p(-q));
 }
 
-// Distinct phrases grouped by how many lines hold them: multiplicity -> phrases.
-std::map<std::uint32_t, double> ByMultiplicity(const std::vector<std::uint32_t>& phrases,
-                                               const std::vector<std::uint32_t>& multiplicity) {
-  std::map<std::uint32_t, double> classes;
-  for (const std::uint32_t d : phrases) classes[multiplicity[d]] += 1;
+// The most groups of phrases (three lists multiplied) the expected repeats are worked out over.
+constexpr double kClassWork = 1 << 26;
+
+// Distinct phrases grouped by (lines that hold them, length) -> phrases in the group.
+std::map<std::pair<std::uint32_t, std::uint32_t>, double> ByClass(
+    const std::vector<std::uint32_t>& phrases, const std::vector<std::uint32_t>& multiplicity,
+    const std::vector<std::uint32_t>& length) {
+  std::map<std::pair<std::uint32_t, std::uint32_t>, double> classes;
+  for (const std::uint32_t d : phrases) classes[{multiplicity[d], length[d]}] += 1;
   return classes;
+}
+
+std::vector<std::uint32_t> Numbers(std::uint32_t n) {
+  std::vector<std::uint32_t> all(n);
+  for (std::uint32_t i = 0; i < n; ++i) all[i] = i;
+  return all;
 }
 
 // A set of ranks (below 2^63) with open addressing: 8 bytes a slot, at most half of the slots
@@ -105,105 +116,117 @@ std::size_t HeadlineSpace::KeyHash::operator()(const Key& k) const {
   return static_cast<std::size_t>(x);
 }
 
-// A headline text, its commas and the hash of the text before each comma, put together from
-// what each phrase keeps of its own commas (no byte is hashed again); with them, every cut of
-// the text is a constant-time look-up.
+// A headline text, the places where the separator occurs in it and the hashes of every start
+// of it; with them, every cut of the text is a constant-time look-up. The parts that did not
+// change since the last text are kept, so a walk that changes the suffix alone hashes the
+// suffix alone.
 class HeadlineSpace::Cutter {
  public:
-  // The text a "," b "," c; `a` may be null for an empty first part.
+  explicit Cutter(std::string_view separator) : sep_(separator) {}
+
+  // The text a sep b sep c; `a` may be null for an empty first part.
   void Set(const Distinct* a, std::uint32_t ia, const Distinct& b, std::uint32_t ib,
            const Distinct& c, std::uint32_t ic, std::uint64_t& work) {
-    const std::size_t length =
-        (a ? a->text[ia].size() : 0) + b.text[ib].size() + c.text[ic].size() + 2;
+    const std::string_view pa = a ? a->text[ia] : std::string_view();
+    const std::string_view pb = b.text[ib];
+    const std::string_view pc = c.text[ic];
+    std::size_t keep = 0;
+    if (valid_ && a == a_ && ia == ia_) {
+      keep = pa.size() + sep_.size();
+      if (&b == b_ && ib == ib_) keep += pb.size() + sep_.size();
+    }
+    valid_ = true;
+    a_ = a;
+    ia_ = ia;
+    b_ = &b;
+    ib_ = ib;
+    text_.resize(keep);
+    if (keep < pa.size() + sep_.size()) {
+      text_.assign(pa);
+      text_ += sep_;
+    }
+    if (keep < pa.size() + pb.size() + 2 * sep_.size()) {
+      text_ += pb;
+      text_ += sep_;
+    }
+    text_ += pc;
+    const std::size_t length = text_.size();
     while (power_.size() <= length) {
       power_.push_back(power_.empty() ? 1 : power_.back() * kHashBase);
     }
-    text_.clear();
-    commas_.clear();
-    comma_hash_.clear();
-    base_ = 0;
-    Add(a, ia, false);
-    Add(&b, ib, false);
-    Add(&c, ic, true);
-    work += 1 + commas_.size() + length / 64;
+    prefix_hash_.resize(length + 1);
+    prefix_hash_[0] = 0;
+    for (std::size_t i = keep; i < length; ++i) {
+      prefix_hash_[i + 1] = prefix_hash_[i] * kHashBase + static_cast<unsigned char>(text_[i]) + 1;
+    }
+    // Occurrences that end after `keep` may have changed.
+    const std::size_t m = sep_.size();
+    while (!at_.empty() && at_.back() + m > keep) at_.pop_back();
+    std::size_t from = keep + 1 > m ? keep + 1 - m : 0;
+    if (m == 0) {
+      for (std::size_t q = at_.empty() ? 0 : at_.back() + 1; q <= length; ++q) at_.push_back(q);
+    } else {
+      for (std::size_t q = text_.find(sep_, from); q != std::string::npos;
+           q = text_.find(sep_, q + 1)) {
+        at_.push_back(q);
+      }
+    }
+    work += 1 + (length - keep) / 16 + at_.size() / 4;
+  }
+
+  // The first occurrence at or after `pos`.
+  std::size_t FirstAt(std::size_t pos) const {
+    return static_cast<std::size_t>(std::lower_bound(at_.begin(), at_.end(), pos) - at_.begin());
   }
 
   // Calls visit() with found[0..n) set to the phrases of `lists` that make the text from
-  // `from` on (the hash of the text before it: `from_hash`; the first comma after it: `comma`),
-  // for every way to cut it, earliest cuts first, until visit returns false.
+  // `from` on (`next`: the first occurrence of the separator at or after `from`), for every way
+  // to cut it, earliest cuts first, until visit returns false.
   template <class Visit>
-  bool Cuts(const Distinct* const* lists, int n, std::size_t from, std::uint64_t from_hash,
-            std::size_t comma, std::uint32_t* found, std::uint64_t& work, Visit& visit,
-            int depth = 0) {
+  bool Cuts(const Distinct* const* lists, int n, std::size_t from, std::size_t next,
+            std::uint32_t* found, std::uint64_t& work, Visit& visit, int depth = 0) {
+    const std::size_t m = sep_.size();
+    const std::size_t end = text_.size();
     if (n == 1) {
       ++work;
-      if (text_.size() - from > lists[0]->longest) return true;
-      if (!Find(*lists[0], from, from_hash, text_.size(), end_hash_, found[0])) return true;
+      if (end - from > lists[0]->longest) return true;
+      if (!Find(*lists[0], from, end, found[0])) return true;
       // The look-ups went by hash alone: the texts are compared once a whole cut is found.
-      work += text_.size() / 16;
+      work += end / 16;
       for (int i = 0; i < depth; ++i) {
-        const std::size_t end = i + 1 < depth ? starts_[i + 1] - 1 : from - 1;
+        const std::size_t part_end = i + 1 < depth ? starts_[i + 1] - m : from - m;
         const std::string_view part = cut_lists_[i]->text[found[i - depth]];
-        if (text_.compare(starts_[i], end - starts_[i], part) != 0) return true;
+        if (text_.compare(starts_[i], part_end - starts_[i], part) != 0) return true;
       }
       if (text_.compare(from, std::string_view::npos, lists[0]->text[found[0]]) != 0) return true;
       return visit();
     }
     // The rest after a cut must fit the longest phrases of the lists that remain: cuts that
     // leave more are skipped without a look-up.
-    std::size_t rest = static_cast<std::size_t>(n - 2);
+    std::size_t rest = static_cast<std::size_t>(n - 2) * m;
     for (int i = 1; i < n; ++i) rest += lists[i]->longest;
-    const std::size_t earliest = text_.size() > rest + 1 ? text_.size() - rest - 1 : 0;
-    const std::size_t start =
-        std::max(comma, static_cast<std::size_t>(
-                            std::lower_bound(commas_.begin(), commas_.end(), earliest) -
-                            commas_.begin()));
-    for (std::size_t k = start; k < commas_.size(); ++k) {
-      const std::size_t at = commas_[k];
+    const std::size_t earliest = end > rest + m ? end - rest - m : 0;
+    for (std::size_t k = std::max(next, FirstAt(earliest)); k < at_.size(); ++k) {
+      const std::size_t at = at_[k];
       if (at - from > lists[0]->longest) break;
       ++work;
-      if (!Find(*lists[0], from, from_hash, at, comma_hash_[k], found[0])) continue;
+      if (!Find(*lists[0], from, at, found[0])) continue;
       starts_[depth] = from;
       cut_lists_[depth] = lists[0];
-      if (!Cuts(lists + 1, n - 1, at + 1, After(k), k + 1, found + 1, work, visit, depth + 1)) {
+      std::size_t after = k;
+      while (after < at_.size() && at_[after] < at + m) ++after;
+      if (!Cuts(lists + 1, n - 1, at + m, after, found + 1, work, visit, depth + 1)) {
         return false;
       }
     }
     return true;
   }
 
-  std::uint64_t After(std::size_t k) const { return comma_hash_[k] * kHashBase + (',' + 1); }
-
  private:
-  void Add(const Distinct* d, std::uint32_t i, bool last) {
-    const std::size_t offset = text_.size();
-    std::size_t length = 0;
-    std::uint64_t hash = 0;
-    if (d) {
-      text_.append(d->text[i]);
-      for (std::uint32_t k = d->comma_first[i]; k < d->comma_first[i + 1]; ++k) {
-        commas_.push_back(offset + d->comma_pos[k]);
-        comma_hash_.push_back(base_ * power_[d->comma_pos[k]] + d->comma_hash[k]);
-      }
-      length = d->text[i].size();
-      hash = d->hash[i];
-    }
-    const std::uint64_t end = base_ * power_[length] + hash;
-    if (last) {
-      end_hash_ = end;
-      return;
-    }
-    commas_.push_back(text_.size());
-    comma_hash_.push_back(end);
-    text_ += ',';
-    base_ = end * kHashBase + (',' + 1);
-  }
-
   // A phrase whose hash is the one of text[i, j), when the list has one (two phrases of one
   // list with one hash: then by comparing texts).
-  bool Find(const Distinct& d, std::size_t i, std::uint64_t hash_i, std::size_t j,
-            std::uint64_t hash_j, std::uint32_t& phrase) const {
-    const std::uint64_t hash = hash_j - hash_i * power_[j - i];
+  bool Find(const Distinct& d, std::size_t i, std::size_t j, std::uint32_t& phrase) const {
+    const std::uint64_t hash = prefix_hash_[j] - prefix_hash_[i] * power_[j - i];
     if (d.hash_clash) {
       const auto it = d.index.find(Key{std::string_view(text_).substr(i, j - i), hash});
       if (it == d.index.end()) return false;
@@ -216,10 +239,14 @@ class HeadlineSpace::Cutter {
     return true;
   }
 
+  std::string sep_;
   std::string text_;
-  std::vector<std::uint64_t> power_, comma_hash_;
-  std::vector<std::size_t> commas_;
-  std::uint64_t base_ = 0, end_hash_ = 0;
+  std::vector<std::uint64_t> power_, prefix_hash_;
+  std::vector<std::size_t> at_;  // where the separator occurs, ascending
+  bool valid_ = false;
+  const Distinct* a_ = nullptr;
+  const Distinct* b_ = nullptr;
+  std::uint32_t ia_ = 0, ib_ = 0;
   std::size_t starts_[3] = {};
   const Distinct* cut_lists_[3] = {};
 };
@@ -229,6 +256,7 @@ HeadlineSpace::Distinct HeadlineSpace::MakeDistinct(const std::vector<std::strin
   Distinct d;
   d.line_count = std::max<std::size_t>(1, lines.size());
   d.index.reserve(lines.size());
+  d.line_length.reserve(d.line_count);
   for (std::size_t i = 0; i < d.line_count; ++i) {
     const std::string_view text = lines.empty() ? std::string_view(kEmpty) : lines[i];
     const auto next = static_cast<std::uint32_t>(d.text.size());
@@ -236,6 +264,7 @@ HeadlineSpace::Distinct HeadlineSpace::MakeDistinct(const std::vector<std::strin
     if (added) {
       d.text.push_back(text);
       d.hash.push_back(it->first.hash);
+      d.length.push_back(CharacterCount(text));
       if (!d.by_hash.emplace(it->first.hash, next).second) d.hash_clash = true;
       d.first_line.push_back(static_cast<std::uint32_t>(i));
       d.multiplicity.push_back(1);
@@ -243,30 +272,31 @@ HeadlineSpace::Distinct HeadlineSpace::MakeDistinct(const std::vector<std::strin
     } else {
       ++d.multiplicity[it->second];
     }
+    d.line_length.push_back(d.length[it->second]);
   }
-  MarkMovable(d);
   return d;
 }
 
-// A phrase is movable when the cut after it could move to one of its commas (its part before
-// that comma is a phrase of the list) or past its end (it is the part before a comma of
-// another phrase).
-void HeadlineSpace::MarkMovable(Distinct& d) {
+// A phrase is movable when the cut after it could move back to a separator inside it (the part
+// before that separator is a phrase of the list) or forward past its end (it is the part before
+// a separator of another phrase). The separator may also begin inside the phrase and end in the
+// separator that follows it.
+void HeadlineSpace::MarkMovable(Distinct& d) const {
   d.movable.assign(d.Size(), false);
-  d.comma_first.assign(1, 0);
+  const std::size_t m = separator_.size();
+  std::string joined;
+  std::vector<std::uint64_t> hashes;
   for (std::uint32_t w = 0; w < d.Size(); ++w) {
     const std::string_view text = d.text[w];
-    std::uint64_t h = 0;
-    for (std::size_t k = 0; k < text.size(); ++k) {
-      if (text[k] == ',') {
-        d.comma_pos.push_back(static_cast<std::uint32_t>(k));
-        d.comma_hash.push_back(h);
-        const auto it = d.index.find(Key{text.substr(0, k), h});
-        if (it != d.index.end()) d.movable[w] = d.movable[it->second] = true;
-      }
-      h = h * kHashBase + static_cast<unsigned char>(text[k]) + 1;
+    hashes.assign(1, 0);
+    for (const char ch : text) hashes.push_back(hashes.back() * kHashBase + static_cast<unsigned char>(ch) + 1);
+    joined.assign(text);
+    joined += separator_;
+    for (std::size_t q = 0; q < text.size(); ++q) {
+      if (m > 0 && joined.compare(q, m, separator_) != 0) continue;
+      const auto it = d.index.find(Key{text.substr(0, q), hashes[q]});
+      if (it != d.index.end()) d.movable[w] = d.movable[it->second] = true;
     }
-    d.comma_first.push_back(static_cast<std::uint32_t>(d.comma_pos.size()));
   }
   for (std::uint32_t w = 0; w < d.Size(); ++w) (d.movable[w] ? d.moving : d.fixed).push_back(w);
 }
@@ -280,16 +310,125 @@ HeadlineSpace::HeadlineSpace(const std::vector<std::string>& prefixes,
       c_(MakeDistinct(connectors)),
       s_(MakeDistinct(suffixes)),
       separator_(separator),
+      separator_length_(CharacterCount(separator)),
       limits_(limits),
       work_limit_(work_limit) {
+  MarkMovable(p_);
+  MarkMovable(c_);
   bool overflow = false;
   triples_ = Times(Times(p_.Size(), c_.Size(), overflow), s_.Size(), overflow);
   triples_fit_ = !overflow;
+  MeasureLengths();
+}
+
+// Sorted (length, count) pairs of a sum of two independent lengths.
+static std::vector<std::pair<std::uint32_t, std::uint64_t>> AddLengths(
+    const std::vector<std::pair<std::uint32_t, std::uint64_t>>& x,
+    const std::vector<std::pair<std::uint32_t, std::uint64_t>>& y, bool& overflow) {
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> sums;
+  if (x.empty() || y.empty()) return sums;
+  const std::uint64_t low = std::uint64_t{x.front().first} + y.front().first;
+  const std::uint64_t high = std::uint64_t{x.back().first} + y.back().first;
+  auto times = [&](std::uint64_t a, std::uint64_t b) {
+    if (a != 0 && b > ~std::uint64_t{0} / a) {
+      overflow = true;
+      return std::uint64_t{0};
+    }
+    return a * b;
+  };
+  auto plus = [&](std::uint64_t& to, std::uint64_t v) {
+    if (v > ~std::uint64_t{0} - to) overflow = true;
+    to += v;
+  };
+  if (high > 0xFFFFFFFFu) overflow = true;
+  if (high - low < (std::uint64_t{1} << 22) || high - low < 4 * x.size() * y.size()) {
+    std::vector<std::uint64_t> dense(high - low + 1, 0);
+    for (const auto& [a, na] : x) {
+      for (const auto& [b, nb] : y) plus(dense[a + b - low], times(na, nb));
+    }
+    for (std::size_t i = 0; i < dense.size(); ++i) {
+      if (dense[i] != 0) sums.emplace_back(static_cast<std::uint32_t>(low + i), dense[i]);
+    }
+    return sums;
+  }
+  for (const auto& [a, na] : x) {
+    for (const auto& [b, nb] : y) sums.emplace_back(a + b, times(na, nb));
+  }
+  std::sort(sums.begin(), sums.end());
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < sums.size(); ++i) {
+    if (out > 0 && sums[out - 1].first == sums[i].first) {
+      plus(sums[out - 1].second, sums[i].second);
+    } else {
+      sums[out++] = sums[i];
+    }
+  }
+  sums.resize(out);
+  return sums;
+}
+
+void HeadlineSpace::MeasureLengths() {
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> by_list[3];
+  const Distinct* lists[3] = {&p_, &c_, &s_};
+  for (int k = 0; k < 3; ++k) {
+    std::map<std::uint32_t, std::uint64_t> counts;
+    for (const std::uint32_t length : lists[k]->line_length) ++counts[length];
+    by_list[k].assign(counts.begin(), counts.end());
+  }
+  bool overflow = false;
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> sums =
+      AddLengths(AddLengths(by_list[0], by_list[1], overflow), by_list[2], overflow);
+  LengthFigures& f = lengths_;
+  const std::uint64_t extra = Extra();
+  for (auto& [length, n] : sums) {
+    if (length + extra > 0xFFFFFFFFu) overflow = true;
+    length = static_cast<std::uint32_t>(length + extra);
+    if (n > ~std::uint64_t{0} - f.choices) overflow = true;
+    f.choices += n;
+    if (limits_.Fits(length)) f.fitting_choices += n;
+  }
+  f.histogram = std::move(sums);
+  f.too_many = overflow;
+  f.shortest = f.histogram.front().first;
+  f.longest = f.histogram.back().first;
+  // The median: the shortest length that half of the choices reach (the lower median).
+  std::uint64_t seen = 0;
+  for (const auto& [length, n] : f.histogram) {
+    seen += n;
+    if (seen >= f.choices - f.choices / 2) {
+      f.median = length;
+      break;
+    }
+  }
+  limits_cut_ = f.fitting_choices != f.choices;
+  if (limits_cut_) {
+    const std::vector<std::uint32_t>* lengths[3] = {&p_.line_length, &c_.line_length,
+                                                    &s_.line_length};
+    line_choices_ = FittingChoices(lengths, extra, limits_);
+  }
+}
+
+FittingChoices HeadlineSpace::Choices(const std::vector<std::uint32_t>& p,
+                                      const std::vector<std::uint32_t>& c,
+                                      const std::vector<std::uint32_t>& s) const {
+  std::vector<std::uint32_t> lengths[3];
+  const std::vector<std::uint32_t>* groups[3] = {&p, &c, &s};
+  const Distinct* lists[3] = {&p_, &c_, &s_};
+  for (int k = 0; k < 3; ++k) {
+    for (const std::uint32_t d : *groups[k]) lengths[k].push_back(lists[k]->length[d]);
+  }
+  const std::vector<std::uint32_t>* pointers[3] = {&lengths[0], &lengths[1], &lengths[2]};
+  return FittingChoices(pointers, Extra(), limits_);
 }
 
 HeadlineSpace::~HeadlineSpace() = default;
 
 LineTriple HeadlineSpace::PickChoice(Pcg32& rng) const {
+  if (limits_cut_) {
+    std::uint32_t item[3];
+    line_choices_.Draw(rng, item);
+    return {item[0], item[1], item[2]};
+  }
   const auto np = static_cast<std::uint32_t>(p_.line_count);
   const auto nc = static_cast<std::uint32_t>(c_.line_count);
   const auto ns = static_cast<std::uint32_t>(s_.line_count);
@@ -324,7 +463,7 @@ bool HeadlineSpace::WalkMoving(
   if (overflow || Plus(pairs, triples, overflow) > work_limit_ || overflow) return false;
 
   std::uint64_t work = 0;
-  Cutter cutter;
+  Cutter cutter(separator_);
   std::uint32_t found[3];
   std::uint32_t own[3];
   bool first = true, canonical = false;
@@ -351,7 +490,8 @@ bool HeadlineSpace::WalkMoving(
       own[2] = s;
       first = true;
       weight = 0;
-      cutter.Cuts(lists + 1, 2, 1, cutter.After(0), 1, found, work, visit);
+      cutter.Cuts(lists + 1, 2, separator_.size(), cutter.FirstAt(separator_.size()), found, work,
+                  visit);
       if (canonical) pair(c, s, weight);
       if (work > work_limit_) return false;
     }
@@ -366,7 +506,7 @@ bool HeadlineSpace::WalkMoving(
         own[2] = s;
         first = true;
         weight = 0;
-        cutter.Cuts(lists, 3, 0, 0, 0, found, work, visit);
+        cutter.Cuts(lists, 3, 0, 0, found, work, visit);
         if (canonical) triple(p, c, s, weight);
         if (work > work_limit_) return false;
       }
@@ -387,34 +527,65 @@ bool HeadlineSpace::IsCanonical(std::uint32_t p, std::uint32_t c, std::uint32_t 
     canonical = found[0] == p && found[1] == c && found[2] == s;
     return false;
   };
-  cutter.Cuts(lists, 3, 0, 0, 0, found, work, first);
+  cutter.Cuts(lists, 3, 0, 0, found, work, first);
   return canonical;
 }
 
 SpaceSurvey HeadlineSpace::Survey(std::optional<std::uint64_t> batch) const {
   SpaceSurvey out;
-  bool overflow = false;
+  bool overflow = false, fit_overflow = false;
   const std::uint64_t fixed = Times(Times(p_.fixed.size(), c_.fixed.size(), overflow),
                                     s_.Size(), overflow);
-  std::uint64_t pairs = 0, triples = 0;
+  std::uint64_t fixed_fit = fixed;
+  if (limits_cut_) {
+    const FittingChoices choices = Choices(p_.fixed, c_.fixed, Numbers(s_.Size()));
+    fixed_fit = choices.TooMany() ? kMaxCount : std::min(choices.Count(), kMaxCount);
+    if (choices.TooMany() || choices.Count() >= kMaxCount) fit_overflow = true;
+  }
+  // Fixed prefixes by length, to count the ones that fit beside a connector and a suffix.
+  std::vector<std::uint32_t> fixed_lengths;
+  for (const std::uint32_t p : p_.fixed) fixed_lengths.push_back(p_.length[p]);
+  std::sort(fixed_lengths.begin(), fixed_lengths.end());
+  auto fixed_prefixes_fitting = [&](std::uint32_t c, std::uint32_t s) -> std::uint64_t {
+    if (!limits_cut_) return fixed_lengths.size();
+    const std::int64_t used = std::int64_t{c_.length[c]} + s_.length[s] + static_cast<std::int64_t>(Extra());
+    const std::int64_t low = std::int64_t{limits_.min} - used;
+    const auto begin = std::lower_bound(fixed_lengths.begin(), fixed_lengths.end(), low,
+                                        [](std::uint32_t x, std::int64_t v) { return x < v; });
+    if (!limits_.max) return static_cast<std::uint64_t>(fixed_lengths.end() - begin);
+    const std::int64_t high = std::int64_t{*limits_.max} - used;
+    const auto end = std::upper_bound(begin, fixed_lengths.end(), high,
+                                      [](std::int64_t v, std::uint32_t x) { return v < x; });
+    return static_cast<std::uint64_t>(end - begin);
+  };
+
+  std::uint64_t pairs = 0, pairs_fit = 0, triples = 0, triples_fit = 0;
   const double n = batch ? static_cast<double>(*batch) : 0;
-  const double all_lines = static_cast<double>(p_.line_count) *
-                           static_cast<double>(c_.line_count) *
-                           static_cast<double>(s_.line_count);
+  // A batch draws from the fitting choices of lines.
+  const double all_lines = limits_cut_ ? static_cast<double>(lengths_.fitting_choices)
+                                       : static_cast<double>(p_.line_count) *
+                                             static_cast<double>(c_.line_count) *
+                                             static_cast<double>(s_.line_count);
   double expected_distinct = 0;
-  const auto p_classes = ByMultiplicity(p_.fixed, p_.multiplicity);
+  bool expected_known = batch.has_value();
+  // Phrases grouped by (lines that hold them, length): texts of one group are equally likely.
+  const auto p_classes = ByClass(p_.fixed, p_.multiplicity, p_.length);
   if (batch) {
-    // Texts of fixed prefixes and connectors come from that one triple: group them by the
-    // multiplicities of their phrases, which repeat a lot.
-    std::vector<std::uint32_t> all_s(s_.Size());
-    for (std::uint32_t i = 0; i < s_.Size(); ++i) all_s[i] = i;
-    const auto c_classes = ByMultiplicity(c_.fixed, c_.multiplicity);
-    const auto s_classes = ByMultiplicity(all_s, s_.multiplicity);
-    for (const auto& [a, na] : p_classes) {
-      for (const auto& [b, nb] : c_classes) {
-        for (const auto& [d, nd] : s_classes) {
-          const double q = static_cast<double>(a) * b * d / all_lines;
-          expected_distinct += na * nb * nd * ChanceAtLeastOnce(q, n);
+    const std::vector<std::uint32_t> all_s = Numbers(s_.Size());
+    const auto c_classes = ByClass(c_.fixed, c_.multiplicity, c_.length);
+    const auto s_classes = ByClass(all_s, s_.multiplicity, s_.length);
+    const double work = static_cast<double>(p_classes.size()) * static_cast<double>(c_classes.size()) *
+                        static_cast<double>(s_classes.size());
+    if (work > kClassWork) {
+      expected_known = false;
+    } else {
+      for (const auto& [a, na] : p_classes) {
+        for (const auto& [b, nb] : c_classes) {
+          for (const auto& [d, nd] : s_classes) {
+            if (!limits_.Fits(std::uint64_t{a.second} + b.second + d.second + Extra())) continue;
+            const double q = static_cast<double>(a.first) * b.first * d.first / all_lines;
+            expected_distinct += na * nb * nd * ChanceAtLeastOnce(q, n);
+          }
         }
       }
     }
@@ -422,27 +593,45 @@ SpaceSurvey HeadlineSpace::Survey(std::optional<std::uint64_t> batch) const {
   const bool walked =
       (p_.moving.empty() && c_.moving.empty()) ||
       WalkMoving(
-          batch.has_value(),
-          [&](std::uint32_t, std::uint32_t, double weight) {
+          expected_known,
+          [&](std::uint32_t c, std::uint32_t s, double weight) {
             ++pairs;
-            if (!batch) return;
+            pairs_fit += fixed_prefixes_fitting(c, s);
+            if (!expected_known) return;
             for (const auto& [a, na] : p_classes) {
-              expected_distinct += na * ChanceAtLeastOnce(a * weight / all_lines, n);
+              if (!limits_.Fits(std::uint64_t{a.second} + c_.length[c] + s_.length[s] + Extra())) {
+                continue;
+              }
+              expected_distinct += na * ChanceAtLeastOnce(a.first * weight / all_lines, n);
             }
           },
-          [&](std::uint32_t, std::uint32_t, std::uint32_t, double weight) {
+          [&](std::uint32_t p, std::uint32_t c, std::uint32_t s, double weight) {
             ++triples;
-            if (batch) expected_distinct += ChanceAtLeastOnce(weight / all_lines, n);
+            if (!Fits(p, c, s)) return;
+            ++triples_fit;
+            if (expected_known) expected_distinct += ChanceAtLeastOnce(weight / all_lines, n);
           });
   if (walked) {
     const std::uint64_t d =
         Plus(Plus(fixed, Times(p_.fixed.size(), pairs, overflow), overflow), triples, overflow);
     out.at_least = out.at_most = d;
     if (!overflow) out.distinct = d;
-    if (batch) out.expected_repeats = std::max(0.0, n - expected_distinct);
+    const std::uint64_t f = Plus(Plus(fixed_fit, pairs_fit, fit_overflow), triples_fit, fit_overflow);
+    out.fitting_at_least = out.fitting_at_most = f;
+    if (!fit_overflow) out.fitting = f;
+    if (expected_known && lengths_.fitting_choices > 0) {
+      out.expected_repeats = std::max(0.0, n - expected_distinct);
+    }
   } else {
     out.at_least = fixed;
     out.at_most = triples_;
+    out.fitting_at_least = fixed_fit;
+    out.fitting_at_most = triples_;
+    if (limits_cut_) {
+      // At most every fitting choice of distinct phrases.
+      const FittingChoices all = Choices(Numbers(p_.Size()), Numbers(c_.Size()), Numbers(s_.Size()));
+      if (!all.TooMany()) out.fitting_at_most = std::min(all.Count(), kMaxCount);
+    }
   }
   return out;
 }
@@ -464,6 +653,7 @@ LineTriple HeadlineSpace::Lines(std::uint32_t p, std::uint32_t c, std::uint32_t 
 
 HeadlineSpace::PickResult HeadlineSpace::PickDistinct(
     std::uint64_t count, Pcg32& rng, const std::function<void(const LineTriple&)>& emit) const {
+  if (limits_cut_) return PickDistinctWithinLimits(count, rng, emit);
   PickResult result;
   if (count == 0) return result;
   const SpaceSurvey survey = Survey();
@@ -479,7 +669,7 @@ HeadlineSpace::PickResult HeadlineSpace::PickDistinct(
                static_cast<std::uint32_t>(s)));
     ++result.emitted;
   };
-  Cutter cutter;
+  Cutter cutter(separator_);
   std::uint64_t work = 0;
   RankSet seen;
 
@@ -567,6 +757,147 @@ HeadlineSpace::PickResult HeadlineSpace::PickDistinct(
     }
     const std::uint64_t rank = Rank(p, c, s);
     if (seen.Insert(rank)) emit_rank(rank);
+  }
+  return result;
+}
+
+// As PickDistinct, among the texts that fit the limits. The three parts of the texts are the
+// same; within each, the fitting choices are numbered by length (FittingChoices), so a draw
+// never lands outside the limits, and the walked parts skip only the texts another triple
+// makes, as without limits.
+HeadlineSpace::PickResult HeadlineSpace::PickDistinctWithinLimits(
+    std::uint64_t count, Pcg32& rng, const std::function<void(const LineTriple&)>& emit) const {
+  PickResult result;
+  if (count == 0) return result;
+  const SpaceSurvey survey = Survey();
+  result.distinct = survey.fitting;
+  if (!triples_fit_) {
+    result.end = PickEnd::kGaveUp;
+    return result;
+  }
+  Cutter cutter(separator_);
+  std::uint64_t work = 0;
+  const std::uint64_t limit = 4 * work_limit_ + 1024 * count;
+  RankSet seen;
+  auto emit_new = [&](std::uint32_t p, std::uint32_t c, std::uint32_t s) {
+    if (!seen.Insert(Rank(p, c, s))) return;
+    emit(Lines(p, c, s));
+    ++result.emitted;
+  };
+  const std::vector<std::uint32_t> all_p = Numbers(p_.Size());
+  const std::vector<std::uint32_t> all_c = Numbers(c_.Size());
+  const std::vector<std::uint32_t> all_s = Numbers(s_.Size());
+  // A fitting choice of the phrases in `ps`, `cs` and all suffixes, drawn until its text is
+  // the canonical one (each text has exactly one); false when the work bound was reached.
+  auto draw_canonical = [&](const FittingChoices& choices, const std::vector<std::uint32_t>& ps,
+                            const std::vector<std::uint32_t>& cs, std::uint32_t out[3]) {
+    do {
+      if (work > limit) return false;
+      ++work;
+      std::uint32_t item[3];
+      choices.Choice(rng.Below64(choices.Count()), item);
+      out[0] = ps[item[0]];
+      out[1] = cs[item[1]];
+      out[2] = item[2];
+    } while (!IsCanonical(out[0], out[1], out[2], cutter, work));
+    return true;
+  };
+
+  if (!survey.fitting) {
+    // Not counted: draw fitting triples, skipping the texts another triple makes and the
+    // repeats, within a bound on the work.
+    const FittingChoices all = Choices(all_p, all_c, all_s);
+    if (!all.TooMany() && all.Count() == 0) {
+      result.distinct = 0;
+      result.end = PickEnd::kAllThereAre;
+      return result;
+    }
+    std::uint32_t t[3];
+    while (result.emitted < count) {
+      if (all.TooMany() || !draw_canonical(all, all_p, all_c, t)) {
+        result.end = PickEnd::kGaveUp;
+        return result;
+      }
+      emit_new(t[0], t[1], t[2]);
+    }
+    return result;
+  }
+
+  const std::uint64_t total = *survey.fitting;
+  const std::uint64_t k = std::min(count, total);
+  result.end = count > total ? PickEnd::kAllThereAre : PickEnd::kCount;
+  if (k == 0) return result;
+  const FittingChoices fixed = Choices(p_.fixed, c_.fixed, all_s);
+  const FittingChoices pairs = Choices(p_.fixed, c_.moving, all_s);
+  const FittingChoices moving = Choices(p_.moving, all_c, all_s);
+  // Fixed prefixes by length: the ones that fit beside a connector and a suffix are one run.
+  std::vector<std::uint32_t> fixed_by_length = p_.fixed;
+  std::stable_sort(fixed_by_length.begin(), fixed_by_length.end(),
+                   [&](std::uint32_t x, std::uint32_t y) { return p_.length[x] < p_.length[y]; });
+  auto fitting_prefixes = [&](std::uint32_t c, std::uint32_t s) {
+    const std::int64_t used =
+        std::int64_t{c_.length[c]} + s_.length[s] + static_cast<std::int64_t>(Extra());
+    const std::int64_t low = std::int64_t{limits_.min} - used;
+    const std::int64_t high =
+        limits_.max ? std::int64_t{*limits_.max} - used : std::numeric_limits<std::int64_t>::max();
+    const auto begin =
+        std::lower_bound(fixed_by_length.begin(), fixed_by_length.end(), low,
+                         [&](std::uint32_t x, std::int64_t v) { return p_.length[x] < v; });
+    const auto end =
+        std::upper_bound(begin, fixed_by_length.end(), high,
+                         [&](std::int64_t v, std::uint32_t x) { return v < p_.length[x]; });
+    return std::make_pair(begin, end);
+  };
+  const bool dense = 2 * k >= total;
+  std::vector<std::uint64_t> all;
+  if (dense) {
+    // Most texts are asked for: the first k steps of a Fisher-Yates shuffle over all of them.
+    all.reserve(total);
+    fixed.ForEach([&](std::uint32_t a, std::uint32_t b, std::uint32_t d) {
+      all.push_back(Rank(p_.fixed[a], c_.fixed[b], d));
+    });
+  }
+  std::uint64_t n_pairs = 0, n_moving = 0;
+  WalkMoving(
+      false,
+      [&](std::uint32_t c, std::uint32_t s, double) {
+        const auto [begin, end] = fitting_prefixes(c, s);
+        n_pairs += static_cast<std::uint64_t>(end - begin);
+        if (dense) {
+          for (auto p = begin; p != end; ++p) all.push_back(Rank(*p, c, s));
+        }
+      },
+      [&](std::uint32_t p, std::uint32_t c, std::uint32_t s, double) {
+        if (!Fits(p, c, s)) return;
+        ++n_moving;
+        if (dense) all.push_back(Rank(p, c, s));
+      });
+  if (dense) {
+    for (std::uint64_t i = 0; i < k; ++i) {
+      std::swap(all[i], all[i + rng.Below64(total - i)]);
+      std::uint64_t p = 0, c = 0, s = 0;
+      Unrank(all[i], c_.Size(), s_.Size(), p, c, s);
+      emit(Lines(static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(c),
+                 static_cast<std::uint32_t>(s)));
+      ++result.emitted;
+    }
+    return result;
+  }
+  // A few of many: draw a text, each equally likely, and skip the ones drawn before.
+  const std::uint64_t n_fixed = fixed.Count();
+  while (result.emitted < k) {
+    const std::uint64_t i = rng.Below64(total);
+    std::uint32_t t[3];
+    if (i < n_fixed) {
+      fixed.Choice(i, t);
+      t[0] = p_.fixed[t[0]];
+      t[1] = c_.fixed[t[1]];
+    } else if (!(i < n_fixed + n_pairs ? draw_canonical(pairs, p_.fixed, c_.moving, t)
+                                        : draw_canonical(moving, p_.moving, all_c, t))) {
+      result.end = PickEnd::kGaveUp;
+      return result;
+    }
+    emit_new(t[0], t[1], t[2]);
   }
   return result;
 }

@@ -25,6 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "batch/fitting.h"
 #include "batch/lengths.h"
 #include "batch/pcg32.h"
 
@@ -136,13 +137,11 @@ class HeadlineSpace {
   struct Distinct {
     std::vector<std::string_view> text;        // distinct phrase -> its text
     std::vector<std::uint64_t> hash;           // distinct phrase -> the hash of its text
-    // Its commas: comma_pos[comma_first[d] .. comma_first[d + 1]) are their places in the
-    // phrase, comma_hash[...] the hashes of the text before them.
-    std::vector<std::uint32_t> comma_first, comma_pos;
-    std::vector<std::uint64_t> comma_hash;
+    std::vector<std::uint32_t> length;         // distinct phrase -> its characters
+    std::vector<std::uint32_t> line_length;    // line -> its characters
     std::vector<std::uint32_t> first_line;     // distinct phrase -> its first line
     std::vector<std::uint32_t> multiplicity;   // distinct phrase -> lines that hold it
-    std::vector<bool> movable;                 // a cut could move through one of its commas
+    std::vector<bool> movable;                 // a cut could move through a separator in it
     std::vector<std::uint32_t> fixed, moving;  // distinct phrases by `movable`
     std::unordered_map<Key, std::uint32_t, KeyHash, KeyEqual> index;
     std::unordered_map<std::uint64_t, std::uint32_t> by_hash;  // hash -> distinct phrase
@@ -152,10 +151,19 @@ class HeadlineSpace {
     std::uint32_t Size() const { return static_cast<std::uint32_t>(text.size()); }
   };
   class Cutter;
-  struct WalkCost;
 
   static Distinct MakeDistinct(const std::vector<std::string>& lines);
-  static void MarkMovable(Distinct& d);
+  void MarkMovable(Distinct& d) const;
+  void MeasureLengths();
+  // The fitting choices of distinct phrases from three groups of them.
+  FittingChoices Choices(const std::vector<std::uint32_t>& p, const std::vector<std::uint32_t>& c,
+                         const std::vector<std::uint32_t>& s) const;
+  std::uint64_t Extra() const { return 2 * std::uint64_t{separator_length_}; }
+  bool Fits(std::uint32_t p, std::uint32_t c, std::uint32_t s) const {
+    return limits_.Fits(std::uint64_t{p_.length[p]} + c_.length[c] + s_.length[s] + Extra());
+  }
+  PickResult PickDistinctWithinLimits(std::uint64_t count, Pcg32& rng,
+                                      const std::function<void(const LineTriple&)>& emit) const;
 
   // Calls pair(c, s, weight) for each canonical (connector, suffix) with a moving connector
   // (the texts with any fixed prefix), and triple(p, c, s, weight) for each canonical triple
@@ -175,9 +183,11 @@ class HeadlineSpace {
 
   Distinct p_, c_, s_;
   std::string separator_;
+  std::uint32_t separator_length_ = 0;  // characters
   LengthLimits limits_;
   LengthFigures lengths_;
-  bool limits_cut_ = false;
+  bool limits_cut_ = false;   // some choices do not fit
+  FittingChoices line_choices_;  // of lines, when the limits cut
   std::uint64_t work_limit_;
   bool triples_fit_ = false;  // every triple has a Rank below 2^63
   std::uint64_t triples_ = 0;
