@@ -10,6 +10,7 @@ import io
 import json
 import math
 import os
+import re
 import resource
 import shutil
 import signal
@@ -18,6 +19,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unicodedata
 import unittest
 
 CLI = None
@@ -556,6 +558,57 @@ class Cli(unittest.TestCase):
         # --stats still says what the lists make.
         r = run(*lists, "--max-chars", "5", "--stats")
         self.assertEqual(r.returncode, 0, r.stderr)
+
+    def test_stats_histogram_against_brute_force(self):
+        # Every choice of the built-in lists makes its own text, so --unique gives them all.
+        everything = [json.loads(line) for line in
+                      self.lines(run("--unique", "-n", "600000", "--format", "jsonl"))]
+        self.assertEqual(len(everything), 103 * 112 * 47)
+        row = re.compile(r"^ *(\d+)(?:-(\d+))?  +(<0\.1|\d+\.\d)%  (-*#*-*)$")
+        for separator, low, high in [(",", 0, 30), (" | ", 24, 30), ("，", 33, 100000)]:
+            with self.subTest(separator=separator, limits=(low, high)):
+                lengths = {}
+                for o in everything:
+                    n = len(o["prefix"]) + len(o["connector"]) + len(o["suffix"]) + 2 * len(separator)
+                    lengths[n] = lengths.get(n, 0) + 1
+                total = sum(lengths.values())
+                fitting = sum(k for n, k in lengths.items() if low <= n <= high)
+                r = run("--stats", "--separator", separator, "--min-chars", str(low),
+                        "--max-chars", str(high))
+                report = self.lines(r)
+                self.assertIn("shortest %d, median " % min(lengths), report[6])
+                self.assertIn(": %d (" % fitting, "\n".join(report))
+                # The histogram as a console shows it: at most 80 columns, a wide character
+                # taking two.
+                histogram = report[report.index("") + 1:]
+                self.assertTrue(histogram[0].startswith("length"), histogram[0])
+                for line in histogram:
+                    columns = sum(2 if unicodedata.east_asian_width(ch) in "WF" else 1
+                                  for ch in line)
+                    self.assertLessEqual(columns, 80, line)
+                rows = [m.groups() for m in map(row.match, histogram[1:])]
+                self.assertGreater(len(rows), 5)
+                # The rows cover every length from the shortest to the longest, in order.
+                spans = [(int(a), int(b or a)) for a, b, _, _ in rows]
+                self.assertEqual(spans[0][0], min(lengths))
+                self.assertEqual(spans[-1][1], max(lengths))
+                self.assertTrue(all(spans[i][1] + 1 == spans[i + 1][0]
+                                    for i in range(len(spans) - 1)), spans)
+                shares = 0.0
+                for (first, last), (_, _, share, bar) in zip(spans, rows):
+                    choices = sum(lengths.get(n, 0) for n in range(first, last + 1))
+                    want = 100.0 * choices / total
+                    if share == "<0.1":
+                        self.assertTrue(0 < want < 0.1, (first, last, want))
+                        shares += want
+                    else:
+                        self.assertAlmostEqual(float(share), want, delta=0.051)
+                        shares += float(share)
+                    # "#" for lengths within the limits, "-" for the ones they cut.
+                    inside = sum(lengths.get(n, 0) for n in range(max(first, low), min(last, high) + 1))
+                    self.assertEqual("#" in bar, inside > 0, (first, last, bar))
+                    self.assertEqual("-" in bar, inside < choices, (first, last, bar))
+                self.assertAlmostEqual(shares, 100.0, delta=1.0)
 
     def test_full_width_separator_in_every_format(self):
         p = self.file("p.txt", 'say "hi"\n好\n')
