@@ -63,7 +63,7 @@ case "$check" in
 --seed 7 -n 300 --unique --prefixes prefixes.txt --event 突发事件
 --seed 11 -n 3000 --max-chars 30 --separator ，
 --seed 12 -n 2000 --unique --max-chars 30 --separator ，
---seed 13 -n 1000 --format jsonl --min-chars 8 --max-chars 12 --separator ， --prefixes prefixes.txt
+--seed 13 -n 1000 --format jsonl --min-chars 14 --max-chars 17 --separator ， --prefixes prefixes.txt
 --seed 14 -n 1000 --encoding gbk --min-chars 26 --separator ，
 CASES
     exit "$status"
