@@ -181,9 +181,8 @@ bool PiecesToGbk(const Options& o, const std::array<PhraseList, 3>& lists, Batch
       return false;
     }
   }
-  // CSV has columns of its own and --stats no headline: only a separator that is written
-  // must have a GBK form.
-  if (o.stats || o.format == OutputFormat::kCsv) return true;
+  // CSV has columns of its own: there the separator is written only in the figures of --stats.
+  if (o.format == OutputFormat::kCsv && !o.stats) return true;
   if (!PieceToGbk(batch.SeparatorPiece())) {
     Fail(NoGbkForm("--separator", o.separator));
     return false;

@@ -639,11 +639,13 @@ class Cli(unittest.TestCase):
 
     def test_separator_gbk_cannot_hold(self):
         out = os.path.join(self.dir, "out.txt")
-        r = run("--separator", "😀", "--encoding", "gbk", "-o", out)
-        self.assertEqual(r.returncode, 1)
-        self.assertIn("--separator", r.stderr.decode())
-        self.assertIn("U+1F600", r.stderr.decode())
-        self.assertFalse(os.path.exists(out))
+        for args in ([], ["--format", "jsonl"], ["--stats"]):
+            with self.subTest(args=args):
+                r = run("--separator", "😀", "--encoding", "gbk", "-o", out, *args)
+                self.assertEqual(r.returncode, 1)
+                self.assertIn("--separator", r.stderr.decode())
+                self.assertIn("U+1F600", r.stderr.decode())
+                self.assertFalse(os.path.exists(out))
         # CSV does not write it.
         self.assertEqual(run("--separator", "😀", "--encoding", "gbk", "--format", "csv").returncode, 0)
 
