@@ -82,7 +82,12 @@ std::string Batch::PickDistinctMessage(const HeadlineSpace::PickResult& result,
   failed = false;
   const std::string within = options_.limits.Limits() ? " " + LimitsText() : "";
   switch (result.end) {
-    case HeadlineSpace::PickEnd::kCount: return "";
+    case HeadlineSpace::PickEnd::kCount:
+      if (result.distinct) return "";
+      // The picks are exact all the same; only the count of all there are is unknown.
+      return "note: too many phrases that hold the separator to count the distinct headlines" +
+             within + " within the time bound; the " + std::to_string(result.emitted) +
+             " written were drawn among them all, each equally likely, and skipped when repeated";
     case HeadlineSpace::PickEnd::kAllThereAre:
       return "the lists make only " + std::to_string(result.distinct.value_or(result.emitted)) +
              " distinct headlines" + within + "; all of them were written";

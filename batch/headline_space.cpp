@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <unordered_set>
@@ -162,16 +163,23 @@ class HeadlineSpace::Cutter {
     // Occurrences that end after `keep` may have changed.
     const std::size_t m = sep_.size();
     while (!at_.empty() && at_.back() + m > keep) at_.pop_back();
+    const std::size_t kept_at = at_.size();
     std::size_t from = keep + 1 > m ? keep + 1 - m : 0;
     if (m == 0) {
       for (std::size_t q = at_.empty() ? 0 : at_.back() + 1; q <= length; ++q) at_.push_back(q);
     } else {
-      for (std::size_t q = text_.find(sep_, from); q != std::string::npos;
-           q = text_.find(sep_, q + 1)) {
-        at_.push_back(q);
+      // A plain scan: separators are short, and a phrase may hold thousands of them.
+      const char first = sep_[0];
+      const char* text = text_.data();
+      for (std::size_t q = from; q + m <= length; ++q) {
+        if (text[q] == first && (m == 1 || std::memcmp(text + q + 1, sep_.data() + 1, m - 1) == 0)) {
+          at_.push_back(q);
+        }
       }
     }
-    work += 1 + (length - keep) / 16 + at_.size() / 4;
+    // A unit of work is about one table look-up: hashing a few bytes, or finding one more
+    // separator.
+    work += 1 + (length - keep) / 2 + (at_.size() - kept_at);
   }
 
   // The first occurrence at or after `pos`.
