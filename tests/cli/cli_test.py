@@ -5,6 +5,7 @@
 
 CSV and JSON Lines output is read back with Python's csv and json modules.
 """
+import collections
 import csv
 import io
 import json
@@ -109,7 +110,8 @@ class Cli(unittest.TestCase):
                 self.assertFalse(os.path.exists(out))
 
     def test_help_and_version(self):
-        for args, want in [(["--help"], "--unique"), (["-h"], "--stats"), (["--version"], "quillora-cli ")]:
+        for args, want in [(["--help"], "--unique"), (["-h"], "--stats"), (["--version"], "quillora-cli "),
+                           (["--help"], "(Unicode code points)")]:
             with self.subTest(args=args):
                 r = run(*args)
                 self.assertEqual((r.returncode, r.stderr), (0, b""))
@@ -567,17 +569,20 @@ class Cli(unittest.TestCase):
         row = re.compile(r"^ *(\d+)(?:-(\d+))?  +(<0\.1|\d+\.\d)%  (-*#*-*)$")
         for separator, low, high in [(",", 0, 30), (" | ", 24, 30), ("，", 33, 100000)]:
             with self.subTest(separator=separator, limits=(low, high)):
-                lengths = {}
-                for o in everything:
-                    n = len(o["prefix"]) + len(o["connector"]) + len(o["suffix"]) + 2 * len(separator)
-                    lengths[n] = lengths.get(n, 0) + 1
+                lengths = collections.Counter(
+                    len(o["prefix"]) + len(o["connector"]) + len(o["suffix"]) + 2 * len(separator)
+                    for o in everything)
                 total = sum(lengths.values())
                 fitting = sum(k for n, k in lengths.items() if low <= n <= high)
                 r = run("--stats", "--separator", separator, "--min-chars", str(low),
                         "--max-chars", str(high))
                 report = self.lines(r)
-                self.assertIn("shortest %d, median " % min(lengths), report[6])
-                self.assertIn(": %d (" % fitting, "\n".join(report))
+                figures = re.search(r"shortest (\d+), median (\d+), longest (\d+)", r.stdout.decode())
+                ordered = sorted(lengths.elements())
+                self.assertEqual(int(figures[1]), ordered[0])
+                self.assertIn(int(figures[2]), (ordered[(total - 1) // 2], ordered[total // 2]))
+                self.assertEqual(int(figures[3]), ordered[-1])
+                self.assertIn(": %d (" % fitting, r.stdout.decode())
                 # The histogram as a console shows it: at most 80 columns, a wide character
                 # taking two.
                 histogram = report[report.index("") + 1:]
