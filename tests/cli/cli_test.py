@@ -439,7 +439,9 @@ class Cli(unittest.TestCase):
         self.assertEqual(a.stdout, b.stdout)
         self.assertNotEqual(a.stdout, run("-n", "1000", "--seed", "0").stdout)
         self.assertNotEqual(run("-n", "1000").stdout, run("-n", "1000").stdout)
-        self.assertEqual(run("-n", "0").stdout, b"")
+        for args in ([], ["--unique"], ["--unique", "--max-chars", "30"]):
+            r = run("-n", "0", *args)
+            self.assertEqual((r.returncode, r.stdout, r.stderr), (0, b"", b""), args)
         self.assertEqual(len(self.lines(run())), 10)
 
     # ---- picking ---------------------------------------------------------------------------
