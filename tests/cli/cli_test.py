@@ -335,6 +335,10 @@ class Cli(unittest.TestCase):
         self.assertEqual(rows[1], ["甲\n乙", "丙\r丁", "戊"])
         objects = [json.loads(line) for line in run(*common, "--format", "jsonl").stdout.splitlines()]
         self.assertEqual(objects[0]["headline"], "甲\n乙,丙\r丁,戊")
+        # A line break counts as the one space the text format writes.
+        self.assertEqual(run(*common, "--min-chars", "9", "--max-chars", "9").stdout.decode()
+                         .split("\n")[:5], ["甲 乙,丙 丁,戊"] * 5)
+        self.assertEqual(run(*common, "--max-chars", "8").returncode, 1)
 
     def test_auto_input_encoding_reads_short_gbk(self):
         # GBK "露营\n陆路" happens to be valid UTF-8 ("¶Ӫ", "½·"), of characters below U+0800.
