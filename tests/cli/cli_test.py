@@ -279,13 +279,16 @@ class Cli(unittest.TestCase):
         self.assertEqual(r.returncode, 0)
         self.assertRegex(report, r"distinct headlines: from \d+ to %d \(" % 650 ** 3)
         self.assertIn("without --unique: not worked out", report)
+        r = bounded(self, a_lists + ["--stats", "--max-chars", "900"], 60)
+        self.assertRegex(r.stdout.decode(), r"of at most 900 characters: from \d+ to \d+ \(not counted")
         if is_sanitized(CLI):
             return  # the same bounded work, but slower by more than the bound allows for
-        r = bounded(self, a_lists + ["--unique", "-n", "1000", "-o", os.path.join(self.dir, "o")],
-                    120)
-        self.assertEqual(r.returncode, 1)
-        self.assertIn("within the time bound", r.stderr.decode())
-        self.assertNotIn("o", os.listdir(self.dir))
+        for limits in ([], ["--max-chars", "900"]):
+            r = bounded(self, a_lists + ["--unique", "-n", "1000", "-o", os.path.join(self.dir, "o")]
+                        + limits, 120)
+            self.assertEqual(r.returncode, 1)
+            self.assertIn("within the time bound", r.stderr.decode())
+            self.assertNotIn("o", os.listdir(self.dir))
 
     def _plain_lists(self, size):
         path = self.file("big.txt", "\n".join("w%d" % i for i in range(size)))
