@@ -56,10 +56,11 @@ def share_within(max_chars):
     report = subprocess.run([cli, "--stats", "--max-chars", str(max_chars)], capture_output=True,
                             check=True, timeout=120).stdout.decode()
     m = re.search(r"^choices of at most \d+ characters: (\d+) \(", report, re.M)
-    total = re.search(r"over all (\d+) choices of lines: shortest (\d+)", report)
-    if not m or not total:
+    total = re.search(r"^choices of lines: (\d+)", report, re.M)
+    shortest = re.search(r"shortest (\d+),", report)
+    if not m or not total or not shortest:
         sys.exit("--stats does not say how many choices fit:\n" + report)
-    return int(m.group(1)), int(m.group(1)) / int(total.group(1)), int(total.group(2))
+    return int(m.group(1)), int(m.group(1)) / int(total.group(1)), int(shortest.group(1))
 
 
 def limit_for_share(goal):
