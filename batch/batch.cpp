@@ -70,8 +70,6 @@ std::string Batch::NoFitMessage() const {
          std::to_string(f.shortest) + " to " + Characters(f.longest);
 }
 
-LineTriple Batch::PickChoice(Pcg32& rng) const { return space_.PickChoice(rng); }
-
 HeadlineSpace::PickResult Batch::PickDistinct(
     std::uint64_t count, Pcg32& rng, const std::function<void(const LineTriple&)>& emit) const {
   return space_.PickDistinct(count, rng, emit);
@@ -83,7 +81,7 @@ std::string Batch::PickDistinctMessage(const HeadlineSpace::PickResult& result,
   const std::string within = options_.limits.Limits() ? " " + LimitsText() : "";
   switch (result.end) {
     case HeadlineSpace::PickEnd::kCount:
-      if (result.distinct) return "";
+      if (result.distinct || options_.count == 0) return "";
       // The picks are exact all the same; only the count of all there are is unknown.
       return "note: too many phrases that hold the separator to count the distinct headlines" +
              within + " within the time bound; the " + std::to_string(result.emitted) +
@@ -146,9 +144,9 @@ std::string Batch::StatsText(std::string_view line_end) const {
   if (f.too_many) {
     line("headline lengths: 2^64 choices of lines or more, too many to count");
   } else {
-    line("headline length over all " + std::to_string(f.choices) + " choices of lines: shortest " +
-         std::to_string(f.shortest) + ", median " + std::to_string(f.median) + ", longest " +
-         Characters(f.longest));
+    line("choices of lines: " + std::to_string(f.choices));
+    line("headline length in characters: shortest " + std::to_string(f.shortest) + ", median " +
+         std::to_string(f.median) + ", longest " + std::to_string(f.longest));
     if (limits) {
       line("choices " + LimitsText() + ": " + std::to_string(f.fitting_choices) + " (" +
            Percent(static_cast<double>(f.fitting_choices) / static_cast<double>(f.choices)) +
@@ -156,10 +154,9 @@ std::string Batch::StatsText(std::string_view line_end) const {
     }
   }
 
+  // The batch is one within the limits: they need not be said again.
   std::string repeats = "expected repeated headlines in a batch of " +
-                        std::to_string(options_.count) + " without --unique";
-  if (limits) repeats += ", " + LimitsText();
-  repeats += ": ";
+                        std::to_string(options_.count) + " without --unique: ";
   if (!AnyFits()) {
     repeats += "none (no headline fits)";
   } else if (survey.expected_repeats) {

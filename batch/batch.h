@@ -49,7 +49,7 @@ class Batch {
 
   // One choice of lines, every choice whose headline fits equally likely. Without limits (or
   // with limits every choice meets) the same draws as ever: prefix, connector, suffix.
-  LineTriple PickChoice(Pcg32& rng) const;
+  LineTriple PickChoice(Pcg32& rng) const { return space_.PickChoice(rng); }
 
   // Distinct fitting headline texts in random order, each set equally likely (see
   // HeadlineSpace::PickDistinct).
@@ -65,7 +65,8 @@ class Batch {
 
   // What --stats prints: the lists, the distinct headlines in all and within the limits, the
   // headline lengths (shortest, median, longest) and their histogram, and the repeats to
-  // expect in a batch of `count`. UTF-8, each line ended by `line_end`, at most 80 columns.
+  // expect in a batch of `count`. UTF-8, each line ended by `line_end`. Every line fits 80
+  // columns but the first three, which name where each list comes from, as they always did.
   std::string StatsText(std::string_view line_end) const;
 
  private:

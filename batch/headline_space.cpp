@@ -326,6 +326,9 @@ HeadlineSpace::HeadlineSpace(const std::vector<std::string>& prefixes,
   bool overflow = false;
   triples_ = Times(Times(p_.Size(), c_.Size(), overflow), s_.Size(), overflow);
   triples_fit_ = !overflow;
+  p_lines_ = static_cast<std::uint32_t>(p_.line_count);
+  c_lines_ = static_cast<std::uint32_t>(c_.line_count);
+  s_lines_ = static_cast<std::uint32_t>(s_.line_count);
   MeasureLengths();
 }
 
@@ -431,20 +434,10 @@ FittingChoices HeadlineSpace::Choices(const std::vector<std::uint32_t>& p,
 
 HeadlineSpace::~HeadlineSpace() = default;
 
-LineTriple HeadlineSpace::PickChoice(Pcg32& rng) const {
-  if (limits_cut_) {
-    std::uint32_t item[3];
-    line_choices_.Draw(rng, item);
-    return {item[0], item[1], item[2]};
-  }
-  const auto np = static_cast<std::uint32_t>(p_.line_count);
-  const auto nc = static_cast<std::uint32_t>(c_.line_count);
-  const auto ns = static_cast<std::uint32_t>(s_.line_count);
-  LineTriple t{0, 0, 0};
-  t.prefix = np > 1 ? rng.Below(np) : 0;
-  t.connector = nc > 1 ? rng.Below(nc) : 0;
-  t.suffix = ns > 1 ? rng.Below(ns) : 0;
-  return t;
+LineTriple HeadlineSpace::PickFittingChoice(Pcg32& rng) const {
+  std::uint32_t item[3];
+  line_choices_.Draw(rng, item);
+  return {item[0], item[1], item[2]};
 }
 
 ListFigures HeadlineSpace::Figures(const std::vector<std::string>& lines) {

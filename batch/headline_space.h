@@ -88,7 +88,14 @@ class HeadlineSpace {
   // fitting choices. Without limits, or when every choice fits, the three draws of a plain
   // batch (prefix, connector, suffix; none for a list of one line). Needs Lengths().too_many
   // to be false when limits cut.
-  LineTriple PickChoice(Pcg32& rng) const;
+  LineTriple PickChoice(Pcg32& rng) const {
+    if (limits_cut_) return PickFittingChoice(rng);
+    LineTriple t{0, 0, 0};
+    if (p_lines_ > 1) t.prefix = rng.Below(p_lines_);
+    if (c_lines_ > 1) t.connector = rng.Below(c_lines_);
+    if (s_lines_ > 1) t.suffix = rng.Below(s_lines_);
+    return t;
+  }
   bool LimitsCut() const { return limits_cut_; }
 
   static ListFigures Figures(const std::vector<std::string>& lines);
@@ -162,6 +169,7 @@ class HeadlineSpace {
   bool Fits(std::uint32_t p, std::uint32_t c, std::uint32_t s) const {
     return limits_.Fits(std::uint64_t{p_.length[p]} + c_.length[c] + s_.length[s] + Extra());
   }
+  LineTriple PickFittingChoice(Pcg32& rng) const;
   PickResult PickDistinctWithinLimits(std::uint64_t count, Pcg32& rng,
                                       const std::function<void(const LineTriple&)>& emit) const;
 
@@ -187,6 +195,7 @@ class HeadlineSpace {
   LengthLimits limits_;
   LengthFigures lengths_;
   bool limits_cut_ = false;   // some choices do not fit
+  std::uint32_t p_lines_ = 1, c_lines_ = 1, s_lines_ = 1;
   FittingChoices line_choices_;  // of lines, when the limits cut
   std::uint64_t work_limit_;
   bool triples_fit_ = false;  // every triple has a Rank below 2^63

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "batch/headline_space.h"
 #include "cli/run.h"
 #include "cli/system.h"
-#include "batch/headline_space.h"
 
 #ifdef _WIN32
 #include "cli/wide.h"
@@ -65,7 +65,25 @@ int Main(std::vector<std::string> args) {
                  "jsonl")->type_name("FORMAT");
   app.add_option("-o,--output", o.output_file, "write there instead of standard output")
       ->type_name("FILE");
-  app.add_flag("--stats", o.stats, "print what the lists can make, instead of headlines")
+  std::string max_chars, min_chars;
+  app.add_option("--max-chars", max_chars,
+                 "only headlines of at most N characters (0..100000), each equally likely. A "
+                 "headline's length is its characters (Unicode code points) as the text format "
+                 "writes it, the two separators included, without the line end: a Chinese "
+                 "character, a letter, a digit, a punctuation mark and an emoji each count one")
+      ->type_name("N");
+  app.add_option("--min-chars", min_chars,
+                 "only headlines of at least N characters (0..100000), counted as for "
+                 "--max-chars")
+      ->type_name("N");
+  app.add_option("--separator", t.separator,
+                 "what joins the three phrases in the text format and in jsonl's headline "
+                 u8"(default \",\"); may be empty, full-width (\"，\") or several characters; "
+                 "it counts in the length")
+      ->type_name("TEXT");
+  app.add_flag("--stats", o.stats,
+               "print what the lists can make, instead of headlines: the headlines that fit "
+               "the limits and a histogram of their lengths")
       ->disable_flag_override();
   app.set_version_flag("--version", std::string(kProgram) + " " + kVersion);
 
@@ -86,6 +104,8 @@ int Main(std::vector<std::string> args) {
   }
   o.has_event = app.count("--event") > 0;
   if (app.count("--seed") > 0) t.seed = seed;
+  if (app.count("--max-chars") > 0) t.max_chars = max_chars;
+  if (app.count("--min-chars") > 0) t.min_chars = min_chars;
   std::string problem;
   if (!ParseOptionValues(t, o, problem)) {
     return UsageError(problem);

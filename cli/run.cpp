@@ -1,7 +1,6 @@
 #include "cli/run.h"
 
 #include <array>
-#include <cstdio>
 #include <memory>
 #include <new>
 #include <optional>
@@ -9,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "batch/batch.h"
+#include "batch/pcg32.h"
 #include "cli/system.h"
 #include "generator/default_lists.h"
-#include "batch/headline_space.h"
-#include "batch/pcg32.h"
 #include "text/encoding.h"
 #include "text/utf8.h"
 
@@ -148,118 +147,47 @@ class Writer {
   std::string buffer_;
 };
 
-// The phrases of one list as they take part: an empty list is one empty phrase, and each
-// phrase is ready for the output (escaped for the format, in the output's encoding).
-struct Part {
-  std::vector<std::string> phrases;
-  std::vector<std::string> pieces;
-};
-
-// Fails with a message naming the list, the line and the character when GBK cannot hold it.
-bool PreparePart(const PhraseList& list, const Options& o, Part& part) {
-  part.phrases = list.lines.empty() ? std::vector<std::string>{std::string()} : list.lines;
-  part.pieces.reserve(part.phrases.size());
-  for (std::size_t i = 0; i < part.phrases.size(); ++i) {
-    std::string piece = EscapePhrase(part.phrases[i], o.format);
-    if (o.gbk_output) {
-      // Escaping adds only ASCII, which GBK always holds: a character that fails is the
-      // phrase's own, and only then is the phrase itself converted, to say which one.
-      std::string gbk;
-      if (!text::Utf8ToGbk(piece, gbk) || FindPrivateUse(piece)) {
-        std::size_t bad = 0;
-        if (text::Utf8ToGbk(part.phrases[i], gbk, &bad)) bad = *FindPrivateUse(part.phrases[i]);
-        const text::CodePoint cp = text::DecodeUtf8At(part.phrases[i], bad);
-        Fail(list.origin + ", line " + std::to_string(i + 1) + ": " +
-             text::CodePointName(cp.value) + " \"" + part.phrases[i].substr(bad, cp.length) +
-             "\" has no GBK form; choose --encoding utf-8");
-        return false;
-      }
-      piece = std::move(gbk);
-    }
-    part.pieces.push_back(std::move(piece));
-  }
+// Turns a piece of the output (UTF-8) into GBK; false when GBK cannot hold one of its
+// characters. GBK's user-defined codes stand for private-use characters with one converter
+// and not with another: refused too, so that every system writes the same bytes.
+bool PieceToGbk(std::string& piece) {
+  std::string gbk;
+  if (!text::Utf8ToGbk(piece, gbk) || FindPrivateUse(piece)) return false;
+  piece = std::move(gbk);
   return true;
 }
 
-std::string FiguresLine(const char* name, const PhraseList& list) {
-  const ListFigures f = HeadlineSpace::Figures(list.lines);
-  return std::string(name) + " (" + list.origin + "): " + std::to_string(f.lines) + " lines, " +
-         std::to_string(f.distinct) + " distinct phrases, " + std::to_string(f.empty_lines) +
-         " empty lines, " + std::to_string(f.repeated_lines) + " repeated lines";
+// The message for a text that has no GBK form, naming its first such character.
+std::string NoGbkForm(const std::string& where, const std::string& utf8) {
+  std::size_t bad = 0;
+  std::string ignored;
+  if (text::Utf8ToGbk(utf8, ignored, &bad)) bad = FindPrivateUse(utf8).value_or(0);
+  const text::CodePoint cp = text::DecodeUtf8At(utf8, bad);
+  return where + ": " + text::CodePointName(cp.value) + " \"" + utf8.substr(bad, cp.length) +
+         "\" has no GBK form; choose --encoding utf-8";
 }
 
-void WriteStats(const Options& o, const std::array<PhraseList, 3>& lists,
-                const std::array<Part, 3>& parts, Writer& writer) {
-  std::string& out = writer.Buffer();
-  for (std::size_t i = 0; i < 3; ++i) {
-    out += FiguresLine(kSources[i].name, lists[i]);
-    out += kLineEnd;
+// Fails with a message naming the list, the line and the character (or the separator) when
+// GBK cannot hold something the output writes.
+bool PiecesToGbk(const Options& o, const std::array<PhraseList, 3>& lists, Batch& batch) {
+  for (int i = 0; i < 3; ++i) {
+    std::vector<std::string>& pieces = batch.Pieces(i);
+    for (std::size_t line = 0; line < pieces.size(); ++line) {
+      // Escaping adds only ASCII, which GBK always holds: a character that fails is the
+      // phrase's own. (An empty list takes part as one empty piece, which always converts.)
+      if (PieceToGbk(pieces[line])) continue;
+      Fail(NoGbkForm(lists[i].origin + ", line " + std::to_string(line + 1),
+                     lists[i].lines[line]));
+      return false;
+    }
   }
-  const HeadlineSpace space(parts[0].phrases, parts[1].phrases, parts[2].phrases);
-  const SpaceSurvey survey = space.Survey(o.count);
-  out += "distinct headlines: ";
-  if (survey.distinct) {
-    out += std::to_string(*survey.distinct);
-  } else if (survey.at_least == survey.at_most) {
-    out += "more than 9223372036854775807";
-  } else {
-    out += "from " + std::to_string(survey.at_least) + " to " + std::to_string(survey.at_most) +
-           " (too many phrases whose commas could move a cut to count them exactly)";
+  // CSV has columns of its own: there the separator is written only in the figures of --stats.
+  if (o.format == OutputFormat::kCsv && !o.stats) return true;
+  if (!PieceToGbk(batch.SeparatorPiece())) {
+    Fail(NoGbkForm("--separator", o.separator));
+    return false;
   }
-  out += kLineEnd;
-  out += "expected repeated headlines in a batch of " + std::to_string(o.count) +
-         " without --unique: ";
-  if (survey.expected_repeats) {
-    char figure[64];
-    std::snprintf(figure, sizeof figure, "%.2f", *survey.expected_repeats);
-    out += figure;
-  } else {
-    out += "not worked out (too many phrases whose commas could move a cut)";
-  }
-  out += kLineEnd;
-}
-
-void WriteRandom(const Options& o, const std::array<Part, 3>& parts, Pcg32& rng,
-                 Writer& writer) {
-  std::string& buffer = writer.Buffer();
-  const auto& P = parts[0].pieces;
-  const auto& C = parts[1].pieces;
-  const auto& S = parts[2].pieces;
-  const auto np = static_cast<std::uint32_t>(P.size());
-  const auto nc = static_cast<std::uint32_t>(C.size());
-  const auto ns = static_cast<std::uint32_t>(S.size());
-  for (std::uint32_t i = 0; i < o.count; ++i) {
-    const std::uint32_t p = np > 1 ? rng.Below(np) : 0;
-    const std::uint32_t c = nc > 1 ? rng.Below(nc) : 0;
-    const std::uint32_t s = ns > 1 ? rng.Below(ns) : 0;
-    AppendHeadline(buffer, o.format, P[p], C[c], S[s], ",", kLineEnd);
-    writer.MaybeFlush();
-  }
-}
-
-// False when the headlines asked for could not all be found (a message said why).
-bool WriteUnique(const Options& o, const std::array<Part, 3>& parts, Pcg32& rng,
-                 Writer& writer) {
-  std::string& buffer = writer.Buffer();
-  const HeadlineSpace space(parts[0].phrases, parts[1].phrases, parts[2].phrases);
-  const HeadlineSpace::PickResult picked =
-      space.PickDistinct(o.count, rng, [&](const LineTriple& t) {
-        AppendHeadline(buffer, o.format, parts[0].pieces[t.prefix],
-                       parts[1].pieces[t.connector], parts[2].pieces[t.suffix], ",", kLineEnd);
-        writer.MaybeFlush();
-      });
-  switch (picked.end) {
-    case HeadlineSpace::PickEnd::kCount: return true;
-    case HeadlineSpace::PickEnd::kAllThereAre:
-      Fail("the lists make only " + std::to_string(*picked.distinct) +
-           " distinct headlines; all of them were written");
-      return true;
-    case HeadlineSpace::PickEnd::kGaveUp: break;
-  }
-  Fail("found only " + std::to_string(picked.emitted) + " of " + std::to_string(o.count) +
-       " distinct headlines within the time bound: too many texts come from more than one "
-       "choice of phrases (phrases whose commas could move a cut)");
-  return false;
+  return true;
 }
 
 std::optional<Pcg32> MakeGenerator(const Options& o) {
@@ -270,9 +198,12 @@ std::optional<Pcg32> MakeGenerator(const Options& o) {
 }
 
 int RunWithLists(const Options& o, const std::array<PhraseList, 3>& lists) {
-  std::array<Part, 3> parts;
-  for (std::size_t i = 0; i < 3; ++i) {
-    if (!PreparePart(lists[i], o, parts[i])) return 1;
+  Batch batch(lists, BatchOptions{o.count, o.unique, o.limits, o.separator, o.format});
+  if (o.gbk_output && !PiecesToGbk(o, lists, batch)) return 1;
+  // Before the output is opened: a run that can make nothing leaves no file behind.
+  if (!o.stats && !batch.AnyFits()) {
+    Fail(batch.NoFitMessage());
+    return 1;
   }
   std::optional<Pcg32> rng = MakeGenerator(o);
   if (!rng) {
@@ -294,22 +225,30 @@ int RunWithLists(const Options& o, const std::array<PhraseList, 3>& lists) {
   }
   try {
     Writer writer(*output, o.gbk_output);
+    std::string& buffer = writer.Buffer();
     if (o.stats) {
-      WriteStats(o, lists, parts, writer);
-      std::string gbk;
-      if (o.gbk_output) {
-        if (!text::Utf8ToGbk(writer.Buffer(), gbk)) {
-          Fail("a list's name has no GBK form; choose --encoding utf-8");
-          return 1;
-        }
-        writer.Buffer() = std::move(gbk);
+      buffer = batch.StatsText(kLineEnd);
+      if (o.gbk_output && !PieceToGbk(buffer)) {
+        Fail("a list's name has no GBK form; choose --encoding utf-8");
+        return 1;
       }
     } else {
-      writer.Buffer() += OutputHeader(o.format, kLineEnd);
-      if (o.unique) {
-        if (!WriteUnique(o, parts, *rng, writer)) return 1;
+      buffer += OutputHeader(o.format, kLineEnd);
+      if (o.unique && o.count > 0) {  // -n 0 asks for nothing, and there is nothing to say
+        const HeadlineSpace::PickResult picked =
+            batch.PickDistinct(o.count, *rng, [&](const LineTriple& choice) {
+              batch.AppendHeadline(buffer, choice, kLineEnd);
+              writer.MaybeFlush();
+            });
+        bool failed = false;
+        const std::string message = batch.PickDistinctMessage(picked, failed);
+        if (!message.empty()) Fail(message);
+        if (failed) return 1;
       } else {
-        WriteRandom(o, parts, *rng, writer);
+        for (std::uint32_t i = 0; i < o.count; ++i) {
+          batch.AppendHeadline(buffer, batch.PickChoice(*rng), kLineEnd);
+          writer.MaybeFlush();
+        }
       }
     }
     writer.Commit();
@@ -364,6 +303,39 @@ bool ParseOptionValues(const OptionTexts& t, Options& o, std::string& problem) {
     o.input_encoding = InputEncoding::kUtf8;
   } else {
     problem = "--input-encoding: '" + t.input_encoding + "' is not one of auto, gbk, utf-8";
+    return false;
+  }
+  o.limits = LengthLimits{};
+  if (t.max_chars) {
+    if (!ParseWholeNumber(*t.max_chars, kMaxLengthLimit, value)) {
+      problem = "--max-chars: '" + *t.max_chars + "' is not a whole number from 0 to " +
+                std::to_string(kMaxLengthLimit);
+      return false;
+    }
+    o.limits.max = static_cast<std::uint32_t>(value);
+  }
+  if (t.min_chars) {
+    if (!ParseWholeNumber(*t.min_chars, kMaxLengthLimit, value)) {
+      problem = "--min-chars: '" + *t.min_chars + "' is not a whole number from 0 to " +
+                std::to_string(kMaxLengthLimit);
+      return false;
+    }
+    o.limits.min = static_cast<std::uint32_t>(value);
+  }
+  if (o.limits.max && o.limits.min > *o.limits.max) {
+    problem = "--min-chars " + std::to_string(o.limits.min) + " is above --max-chars " +
+              std::to_string(*o.limits.max) + ": no headline could fit";
+    return false;
+  }
+  // Read as --event is: valid UTF-8 as it is, else GBK (a console of code page 936).
+  o.separator = t.separator;
+  if (!text::IsValidUtf8(t.separator) && !GbkToUtf8Strict(t.separator, o.separator, nullptr)) {
+    problem = "--separator: the text is neither UTF-8 nor GBK";
+    return false;
+  }
+  // The text format writes one headline a line.
+  if (o.separator.find_first_of("\r\n") != std::string::npos) {
+    problem = "--separator: a line break cannot join the phrases (one headline a line)";
     return false;
   }
   return true;

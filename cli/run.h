@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "batch/lengths.h"
 #include "batch/output_format.h"
 #include "batch/phrase_lists.h"
 
@@ -28,6 +29,8 @@ struct Options {
   bool gbk_output = false;
   OutputFormat format = OutputFormat::kText;
   std::string output_file;
+  LengthLimits limits;
+  std::string separator = ",";  // UTF-8, without a line break
 };
 
 // The options whose values are checked after parsing, as given.
@@ -37,6 +40,8 @@ struct OptionTexts {
   std::string format = "text";
   std::string encoding = "utf-8";
   std::string input_encoding = "auto";
+  std::optional<std::string> max_chars, min_chars;  // none when not given
+  std::string separator = ",";  // the bytes given: UTF-8, else GBK
 };
 
 // Checks and converts the values given as text; false with one line saying what is wrong.

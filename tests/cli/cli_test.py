@@ -5,11 +5,13 @@
 
 CSV and JSON Lines output is read back with Python's csv and json modules.
 """
+import collections
 import csv
 import io
 import json
 import math
 import os
+import re
 import resource
 import shutil
 import signal
@@ -18,6 +20,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unicodedata
 import unittest
 
 CLI = None
@@ -85,6 +88,15 @@ class Cli(unittest.TestCase):
             (["--encoding", "latin1"], "--encoding"),
             (["--input-encoding", "ucs2"], "--input-encoding"),
             (["--unique=3"], "unique"),
+            (["--max-chars", "-1"], "--max-chars"),
+            (["--max-chars", "100001"], "--max-chars"),
+            (["--max-chars", ""], "--max-chars"),
+            (["--min-chars", "2.5"], "--min-chars"),
+            (["--min-chars", "31", "--max-chars", "30"], "--min-chars 31 is above --max-chars 30"),
+            (["--separator", b"\xff,"], "--separator"),  # neither UTF-8 nor GBK
+            (["--separator", b"\xaa\xa1"], "--separator"),  # a GBK user-defined code
+            (["--separator", "\n"], "--separator"),
+            (["--separator", "a\r"], "--separator"),
         ]
         for args, what in cases:
             with self.subTest(args=args):
@@ -98,7 +110,8 @@ class Cli(unittest.TestCase):
                 self.assertFalse(os.path.exists(out))
 
     def test_help_and_version(self):
-        for args, want in [(["--help"], "--unique"), (["-h"], "--stats"), (["--version"], "quillora-cli ")]:
+        for args, want in [(["--help"], "--unique"), (["-h"], "--stats"), (["--version"], "quillora-cli "),
+                           (["--help"], "(Unicode code points)")]:
             with self.subTest(args=args):
                 r = run(*args)
                 self.assertEqual((r.returncode, r.stderr), (0, b""))
@@ -266,13 +279,16 @@ class Cli(unittest.TestCase):
         self.assertEqual(r.returncode, 0)
         self.assertRegex(report, r"distinct headlines: from \d+ to %d \(" % 650 ** 3)
         self.assertIn("without --unique: not worked out", report)
+        r = bounded(self, a_lists + ["--stats", "--max-chars", "900"], 60)
+        self.assertRegex(r.stdout.decode(), r"of at most 900 characters: from \d+ to \d+ \(not counted")
         if is_sanitized(CLI):
             return  # the same bounded work, but slower by more than the bound allows for
-        r = bounded(self, a_lists + ["--unique", "-n", "1000", "-o", os.path.join(self.dir, "o")],
-                    120)
-        self.assertEqual(r.returncode, 1)
-        self.assertIn("within the time bound", r.stderr.decode())
-        self.assertNotIn("o", os.listdir(self.dir))
+        for limits in ([], ["--max-chars", "900"]):
+            r = bounded(self, a_lists + ["--unique", "-n", "1000", "-o", os.path.join(self.dir, "o")]
+                        + limits, 120)
+            self.assertEqual(r.returncode, 1)
+            self.assertIn("within the time bound", r.stderr.decode())
+            self.assertNotIn("o", os.listdir(self.dir))
 
     def _plain_lists(self, size):
         path = self.file("big.txt", "\n".join("w%d" % i for i in range(size)))
@@ -322,6 +338,10 @@ class Cli(unittest.TestCase):
         self.assertEqual(rows[1], ["甲\n乙", "丙\r丁", "戊"])
         objects = [json.loads(line) for line in run(*common, "--format", "jsonl").stdout.splitlines()]
         self.assertEqual(objects[0]["headline"], "甲\n乙,丙\r丁,戊")
+        # A line break counts as the one space the text format writes.
+        self.assertEqual(run(*common, "--min-chars", "9", "--max-chars", "9").stdout.decode()
+                         .split("\n")[:5], ["甲 乙,丙 丁,戊"] * 5)
+        self.assertEqual(run(*common, "--max-chars", "8").returncode, 1)
 
     def test_auto_input_encoding_reads_short_gbk(self):
         # GBK "露营\n陆路" happens to be valid UTF-8 ("¶Ӫ", "½·"), of characters below U+0800.
@@ -426,7 +446,9 @@ class Cli(unittest.TestCase):
         self.assertEqual(a.stdout, b.stdout)
         self.assertNotEqual(a.stdout, run("-n", "1000", "--seed", "0").stdout)
         self.assertNotEqual(run("-n", "1000").stdout, run("-n", "1000").stdout)
-        self.assertEqual(run("-n", "0").stdout, b"")
+        for args in ([], ["--unique"], ["--unique", "--max-chars", "30"]):
+            r = run("-n", "0", *args)
+            self.assertEqual((r.returncode, r.stdout, r.stderr), (0, b"", b""), args)
         self.assertEqual(len(self.lines(run())), 10)
 
     # ---- picking ---------------------------------------------------------------------------
@@ -485,6 +507,161 @@ class Cli(unittest.TestCase):
         total = 103 * 112 * 47
         want = 10000 - total * (1 - (1 - 1 / total) ** 10000)  # uniform picking: about 92
         self.assertIn("batch of 10000 without --unique: %.2f" % want, built_in)
+
+    # ---- length limits and separators -------------------------------------------------------
+
+    def test_headlines_within_the_limits(self):
+        # The built-in lists make headlines from below 20 to beyond 30 characters; Python counts
+        # code points as the limits do.
+        plain = self.lines(run("-n", "20000", "--seed", "6"))
+        self.assertTrue(any(len(line) > 30 for line in plain))
+        for args, low, high in [(["--max-chars", "30"], 0, 30),
+                                (["--max-chars", "30", "--separator", "，"], 0, 30),
+                                (["--min-chars", "25", "--max-chars", "28", "--unique"], 25, 28),
+                                (["--min-chars", "33", "--separator", ""], 33, 10 ** 6)]:
+            with self.subTest(args=args):
+                got = self.lines(run("-n", "20000", "--seed", "6", *args))
+                self.assertEqual(len(got), 20000)
+                lengths = [len(line) for line in got]
+                self.assertTrue(low <= min(lengths) and max(lengths) <= high,
+                                (min(lengths), max(lengths)))
+        # Limits that every choice meets, and --min-chars 0 alone, are no limits: the same
+        # draws as a plain batch.
+        plain = run("-n", "20000", "--seed", "6").stdout
+        for args in (["--max-chars", "100000"], ["--min-chars", "0"], ["--separator", ","]):
+            with self.subTest(args=args):
+                self.assertEqual(run("-n", "20000", "--seed", "6", *args).stdout, plain)
+
+    def test_unique_within_limits_writes_every_fitting_text_once(self):
+        # Brute force over small lists whose phrases hold the separator: "a" + "b，c" and
+        # "a，b" + "c" make one text with "，" and two with ",".
+        p = self.file("p.txt", "a\na，b\na\nxyz😀\n")
+        c = self.file("c.txt", "b，c\nc\n\n")
+        s = self.file("s.txt", "d\nlong suffix\n")
+        lists = ["--prefixes", p, "--connectors", c, "--suffixes", s]
+        for sep in ["，", ",", "", " | "]:
+            texts = {sep.join((x, y, z)) for x in ["a", "a，b", "xyz😀"]
+                     for y in ["b，c", "c", ""] for z in ["d", "long suffix"]}
+            for low, high in [(0, 9), (7, 10), (8, 100)]:
+                want = {t for t in texts if low <= len(t) <= high}
+                with self.subTest(separator=sep, limits=(low, high)):
+                    r = run(*lists, "--separator", sep, "--min-chars", str(low),
+                            "--max-chars", str(high), "--unique", "-n", "1000", "--seed", "3")
+                    got = self.lines(r)
+                    self.assertEqual(len(got), len(want))
+                    self.assertEqual(set(got), want)
+                    self.assertIn("only %d distinct" % len(want), r.stderr.decode())
+
+    def test_nothing_fits(self):
+        p = self.file("p.txt", "ab\nabcd\n")  # with "x" and "y": 6 and 8 characters
+        one = self.file("one.txt", "x\n")
+        lists = ["--prefixes", p, "--connectors", one, "--suffixes", one]
+        out = os.path.join(self.dir, "out.txt")
+        for args in (["--max-chars", "5"], ["--min-chars", "9"], ["--max-chars", "7", "--min-chars", "7"],
+                     ["--max-chars", "5", "--unique"], ["--max-chars", "3", "--separator", ""]):
+            with self.subTest(args=args):
+                r = run(*lists, *args, "-o", out)
+                self.assertEqual((r.returncode, r.stdout), (1, b""))
+                message = r.stderr.decode()
+                shortest, longest = (4, 6) if "" in args else (6, 8)
+                self.assertRegex(message, r"\b%d\b.*\b%d\b" % (shortest, longest))
+                self.assertEqual(sorted(os.listdir(self.dir)), ["one.txt", "p.txt"])
+        # --stats still says what the lists make.
+        r = run(*lists, "--max-chars", "5", "--stats")
+        self.assertEqual(r.returncode, 0, r.stderr)
+
+    def test_stats_histogram_against_brute_force(self):
+        # Every choice of the built-in lists makes its own text, so --unique gives them all.
+        everything = [json.loads(line) for line in
+                      self.lines(run("--unique", "-n", "600000", "--format", "jsonl"))]
+        self.assertEqual(len(everything), 103 * 112 * 47)
+        row = re.compile(r"^ *(\d+)(?:-(\d+))?  +(<0\.1|\d+\.\d)%  (-*#*-*)$")
+        for separator, low, high in [(",", 0, 30), (" | ", 24, 30), ("，", 33, 100000)]:
+            with self.subTest(separator=separator, limits=(low, high)):
+                lengths = collections.Counter(
+                    len(o["prefix"]) + len(o["connector"]) + len(o["suffix"]) + 2 * len(separator)
+                    for o in everything)
+                total = sum(lengths.values())
+                fitting = sum(k for n, k in lengths.items() if low <= n <= high)
+                r = run("--stats", "--separator", separator, "--min-chars", str(low),
+                        "--max-chars", str(high))
+                report = self.lines(r)
+                figures = re.search(r"shortest (\d+), median (\d+), longest (\d+)", r.stdout.decode())
+                ordered = sorted(lengths.elements())
+                self.assertEqual(int(figures[1]), ordered[0])
+                self.assertIn(int(figures[2]), (ordered[(total - 1) // 2], ordered[total // 2]))
+                self.assertEqual(int(figures[3]), ordered[-1])
+                self.assertIn(": %d (" % fitting, r.stdout.decode())
+                # The histogram as a console shows it: at most 80 columns, a wide character
+                # taking two.
+                histogram = report[report.index("") + 1:]
+                self.assertTrue(histogram[0].startswith("length"), histogram[0])
+                for line in histogram:
+                    columns = sum(2 if unicodedata.east_asian_width(ch) in "WF" else 1
+                                  for ch in line)
+                    self.assertLessEqual(columns, 80, line)
+                rows = [m.groups() for m in map(row.match, histogram[1:])]
+                self.assertGreater(len(rows), 5)
+                # The rows cover every length from the shortest to the longest, in order.
+                spans = [(int(a), int(b or a)) for a, b, _, _ in rows]
+                self.assertEqual(spans[0][0], min(lengths))
+                self.assertEqual(spans[-1][1], max(lengths))
+                self.assertTrue(all(spans[i][1] + 1 == spans[i + 1][0]
+                                    for i in range(len(spans) - 1)), spans)
+                shares = 0.0
+                for (first, last), (_, _, share, bar) in zip(spans, rows):
+                    choices = sum(lengths.get(n, 0) for n in range(first, last + 1))
+                    want = 100.0 * choices / total
+                    if share == "<0.1":
+                        self.assertTrue(0 < want < 0.1, (first, last, want))
+                        shares += want
+                    else:
+                        self.assertAlmostEqual(float(share), want, delta=0.051)
+                        shares += float(share)
+                    # "#" for lengths within the limits, "-" for the ones they cut.
+                    inside = sum(lengths.get(n, 0) for n in range(max(first, low), min(last, high) + 1))
+                    self.assertEqual("#" in bar, inside > 0, (first, last, bar))
+                    self.assertEqual("-" in bar, inside < choices, (first, last, bar))
+                self.assertAlmostEqual(shares, 100.0, delta=1.0)
+
+    def test_full_width_separator_in_every_format(self):
+        p = self.file("p.txt", 'say "hi"\n好\n')
+        c = self.file("c.txt", "a, b\n\\x\n")
+        s = self.file("s.txt", "完\n尾巴\n")
+        common = ["--prefixes", p, "--connectors", c, "--suffixes", s, "-n", "40", "--seed", "9"]
+        objects = [json.loads(line) for line in
+                   self.lines(run(*common, "--format", "jsonl", "--separator", "，"))]
+        for o in objects:
+            self.assertEqual(o["headline"], "，".join([o["prefix"], o["connector"], o["suffix"]]))
+        triples = [[o["prefix"], o["connector"], o["suffix"]] for o in objects]
+        self.assertEqual(self.lines(run(*common, "--separator", "，")),
+                         ["，".join(t) for t in triples])
+        # The separator as a Chinese console passes it (GBK bytes), and in GBK output.
+        self.assertEqual(run(*common, "--separator", "，".encode("gbk")).stdout,
+                         run(*common, "--separator", "，").stdout)
+        self.assertEqual(run(*common, "--separator", "，", "--encoding", "gbk").stdout.decode("gbk"),
+                         run(*common, "--separator", "，").stdout.decode())
+        # CSV has columns of its own: the separator changes nothing.
+        csv_out = run(*common, "--format", "csv", "--separator", "，").stdout
+        self.assertEqual(csv_out, run(*common, "--format", "csv").stdout)
+        rows = list(csv.reader(io.StringIO(csv_out.decode(), newline="")))
+        self.assertEqual(rows[1:], triples)
+        # Quotes and backslashes in the separator are escaped in JSON like any phrase's.
+        for o in (json.loads(line) for line in
+                  self.lines(run(*common, "--format", "jsonl", "--separator", ' "\\ '))):
+            self.assertEqual(o["headline"], ' "\\ '.join([o["prefix"], o["connector"], o["suffix"]]))
+
+    def test_separator_gbk_cannot_hold(self):
+        out = os.path.join(self.dir, "out.txt")
+        for args in ([], ["--format", "jsonl"], ["--stats"]):
+            with self.subTest(args=args):
+                r = run("--separator", "😀", "--encoding", "gbk", "-o", out, *args)
+                self.assertEqual(r.returncode, 1)
+                self.assertIn("--separator", r.stderr.decode())
+                self.assertIn("U+1F600", r.stderr.decode())
+                self.assertFalse(os.path.exists(out))
+        # CSV does not write it.
+        self.assertEqual(run("--separator", "😀", "--encoding", "gbk", "--format", "csv").returncode, 0)
 
 
 if __name__ == "__main__":

@@ -6,9 +6,10 @@
 #                  <linux bin dir> <windows bin dir>
 #
 # seed_across_builds: the same options with --seed give the same bytes on both, except that
-# Windows ends lines with CR LF. gbk_converters_agree: iconv's CP936 and Windows' code page
+# Windows ends lines with CR LF; also with length limits and a full-width separator, which the
+# Windows build gets as wide characters. gbk_converters_agree: iconv's CP936 and Windows' code page
 # 936 make the same of every GBK character, both ways. console_output: on a console whose code
-# page holds no Chinese, the Windows build still shows the Linux build's headlines.
+# page holds no Chinese, the Windows build still shows the Linux build's headlines and figures.
 # killed_output: a run killed while it writes -o FILE leaves neither FILE nor its temporary file.
 # pipes_and_targets: a reader that stops early, -o NUL, -o a folder, a GBK user-defined code.
 set -euo pipefail
@@ -60,6 +61,10 @@ case "$check" in
 --seed 5 -n 1000 --encoding gbk --format csv
 --seed 99 -n 500 --prefixes prefixes.txt --connectors connectors.txt
 --seed 7 -n 300 --unique --prefixes prefixes.txt --event 突发事件
+--seed 11 -n 3000 --max-chars 30 --separator ，
+--seed 12 -n 2000 --unique --max-chars 30 --separator ，
+--seed 13 -n 1000 --format jsonl --min-chars 14 --max-chars 17 --separator ， --prefixes prefixes.txt
+--seed 14 -n 1000 --encoding gbk --min-chars 26 --separator ，
 CASES
     exit "$status"
     ;;
@@ -107,15 +112,21 @@ PY
     # Wine gives a program started from a terminal a console; under en_US.UTF-8 its code page
     # is 437, which holds no Chinese, so only text written as wide characters comes out right
     # (bytes written as they are would show as box-drawing garbage). `script` is the terminal.
+    # The histogram of --stats too, drawn to fit an 80-column console (the figures above it
+    # may be longer and wrap).
     status=0
-    for encoding in utf-8 gbk; do
-      "$linux_bin/quillora-cli" --seed 3 -n 20 >linux.txt
+    for args in "--seed 3 -n 20 --encoding utf-8" "--seed 3 -n 20 --encoding gbk" \
+                "--stats --max-chars 30 --separator ， --encoding gbk"; do
+      # shellcheck disable=SC2086
+      "$linux_bin/quillora-cli" ${args% --encoding *} >linux.txt
       WINEPREFIX="$(dirname "$windows_bin")/wineprefix" WINEDEBUG=-all LC_ALL=en_US.UTF-8 \
-        script -qec "wine '$windows_bin/quillora-cli.exe' --seed 3 -n 20 --encoding $encoding" \
+        script -qec "wine '$windows_bin/quillora-cli.exe' $args" \
         console.txt </dev/null >/dev/null
       if python3 - linux.txt console.txt <<'PY'
 import re, sys
-want = open(sys.argv[1], encoding="utf-8").read().splitlines()
+want = [line for line in open(sys.argv[1], encoding="utf-8").read().splitlines() if line]
+histogram = [i for i, line in enumerate(want) if line.startswith("length ")]
+want = want[histogram[0]:] if histogram else want
 seen = open(sys.argv[2], encoding="utf-8", errors="replace").read()
 # Wine's console adds cursor escapes and blank lines between the ones written: compare the
 # lines that carry text.
@@ -124,9 +135,9 @@ seen = [line for line in seen if line]
 sys.exit(0 if want and any(seen[i:i + len(want)] == want for i in range(len(seen))) else 1)
 PY
       then
-        echo "same on the console: --encoding $encoding"
+        echo "same on the console: $args"
       else
-        echo "FAIL --encoding $encoding: the console shows something else:"
+        echo "FAIL $args: the console shows something else:"
         head -c 600 console.txt
         status=1
       fi

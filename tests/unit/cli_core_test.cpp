@@ -13,6 +13,7 @@
 #include "batch/headline_space.h"
 #include "batch/output_format.h"
 #include "batch/pcg32.h"
+#include "tests/unit/sampling.h"
 #include "batch/phrase_lists.h"
 #include "settings/edit_boxes.h"
 #include "settings/ini.h"
@@ -22,12 +23,7 @@
 namespace quillora {
 namespace {
 
-// Upper critical value of chi-square with `df` degrees of freedom at significance 0.001
-// (Wilson-Hilferty; z = 3.0902).
-double ChiSquareCritical(double df) {
-  const double z = 3.0902, a = 2.0 / (9.0 * df);
-  return df * std::pow(1.0 - a + z * std::sqrt(a), 3.0);
-}
+using testing::ChiSquareCritical;
 
 double ChiSquare(const std::vector<double>& observed, double expected_each) {
   double chi = 0;

@@ -11,23 +11,15 @@
 
 #include "batch/headline_space.h"
 #include "batch/pcg32.h"
+#include "tests/unit/sampling.h"
 
 namespace quillora {
 namespace {
 
+using testing::ChiSquareCritical;
+using testing::Part;
+
 using Lines = std::vector<std::string>;
-
-// Upper critical value of chi-square with `df` degrees of freedom at significance 0.001.
-double ChiSquareCritical(double df) {
-  const double z = 3.0902, a = 2.0 / (9.0 * df);
-  return df * std::pow(1.0 - a + z * std::sqrt(a), 3.0);
-}
-
-// An empty list takes part as one empty phrase.
-const Lines& Part(const Lines& list) {
-  static const Lines kOneEmpty = {""};
-  return list.empty() ? kOneEmpty : list;
-}
 
 std::string Join(const Lines& p, const Lines& c, const Lines& s, const LineTriple& t) {
   return Part(p)[t.prefix] + "," + Part(c)[t.connector] + "," + Part(s)[t.suffix];
