@@ -38,12 +38,8 @@ const cases = [
   { name: "a tight limit, --unique, more than fit", seed: 14, count: 1000, unique: true, max: 9, separator: "，", lists: mixed },
 ];
 
-// A quillora-cli built before it had length limits cannot take the cases that use them.
-const cliHasLimits = execFileSync(cli, ["--help"]).toString("utf8").includes("--max-chars");
-
 for (const c of cases) {
-  const limited = c.min !== undefined || c.max !== undefined || c.separator !== undefined;
-  test(c.name, { skip: limited && !cliHasLimits && "this quillora-cli has no --max-chars" }, async () => {
+  test(c.name, async () => {
     const args = ["--seed", String(c.seed), "-n", String(c.count)];
     if (c.unique) args.push("--unique");
     if (c.event) args.push("--event", c.event);
