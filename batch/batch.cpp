@@ -215,7 +215,7 @@ std::string LengthHistogram(const LengthFigures& f, const LengthLimits& limits,
   }
   const std::size_t bar_width = kColumns - label_width - 2 - 6 - 2;
   std::string out;
-  auto pad = [](std::string text, std::size_t to) {
+  auto pad = [](const std::string& text, std::size_t to) {
     return std::string(to > text.size() ? to - text.size() : 0, ' ') + text;
   };
   out += pad("length", label_width) + "  " + pad("share", 6);
