@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "batch/batch.h"
+#include "batch/list_sources.h"
 #include "batch/pcg32.h"
 #include "cli/system.h"
-#include "generator/default_lists.h"
 #include "text/encoding.h"
 #include "text/utf8.h"
 
@@ -37,80 +37,18 @@ bool ParseWholeNumber(const std::string& text, std::uint64_t max, std::uint64_t&
 
 // ---- The lists -----------------------------------------------------------------------------
 
-struct ListSource {
-  const char* name;         // as --stats shows it
-  const char* settings_key; // UTF-8 key name for messages
-  std::string_view built_in;
-};
-
-const std::array<ListSource, 3> kSources = {{
-    {"prefixes", u8"编辑框_前缀", kDefaultPrefixList},
-    {"connectors", u8"编辑框_衔接", kDefaultConnectorList},
-    {"suffixes", u8"编辑框_后缀", kDefaultSuffixList},
-}};
-
-std::optional<std::string> ReadFileOrFail(const std::string& path) {
-  std::string reason;
-  std::optional<std::string> bytes = ReadWholeFile(path, reason);
-  if (!bytes) Fail("cannot read " + path + ": " + reason);
-  return bytes;
-}
-
 bool GatherLists(const Options& o, std::array<PhraseList, 3>& lists) {
-  // An explicit list file wins; else the settings file asked for; else the window's
-  // config.ini beside the program; else the built-in lists.
-  std::string settings_path = o.config_file;
-  if (settings_path.empty()) {
-    const std::string beside = ExecutableDirectory() + "config.ini";
-    if (!ExecutableDirectory().empty() && PathExists(beside)) settings_path = beside;
-  }
-  SettingsLists settings;
-  if (!settings_path.empty() &&
-      (o.list_files[0].empty() || o.list_files[1].empty() || o.list_files[2].empty())) {
-    const std::optional<std::string> bytes = ReadFileOrFail(settings_path);
-    if (!bytes) return false;
-    settings = ReadSettingsLists(*bytes);
-    if (!o.config_file.empty() && !settings.has_any_key) {
-      Fail(settings_path + ": no list in section [" + u8"编辑框" + "] (" +
-           kSources[0].settings_key + ", " + kSources[1].settings_key + ", " +
-           kSources[2].settings_key + "); is it a settings file the window saved?");
-      return false;
-    }
-  }
-  const std::optional<std::string>* from_settings[3] = {&settings.prefixes, &settings.connectors,
-                                                        &settings.suffixes};
-  for (std::size_t i = 0; i < 3; ++i) {
-    std::string error;
-    std::optional<PhraseList> list;
-    if (!o.list_files[i].empty()) {
-      const std::optional<std::string> bytes = ReadFileOrFail(o.list_files[i]);
-      if (!bytes) return false;
-      list = DecodeListFile(*bytes, o.input_encoding, o.list_files[i], error);
-    } else if (*from_settings[i]) {
-      list = DecodeWindowList(**from_settings[i],
-                              settings_path + " [" + u8"编辑框" + "] " + kSources[i].settings_key,
-                              error);
-    } else {
-      list = DecodeWindowList(kSources[i].built_in, std::string("built-in ") + kSources[i].name,
-                              error);
-    }
-    if (!list) {
-      Fail(error);
-      return false;
-    }
-    lists[i] = std::move(*list);
-  }
-  // A non-empty event takes the place of the connector list, as in the window.
-  if (o.has_event && !o.event.empty()) {
-    std::string event = o.event;
-    if (!text::IsValidUtf8(event) && !GbkToUtf8Strict(o.event, event, nullptr)) {
-      Fail("--event: the text is neither UTF-8 nor GBK");
-      return false;
-    }
-    std::string error;
-    lists[1] = *DecodeListFile(event, InputEncoding::kUtf8, "--event", error);
-  }
-  return true;
+  ListSources sources;
+  for (int i = 0; i < 3; ++i) sources.list_files[i] = o.list_files[i];
+  sources.config_file = o.config_file;
+  const std::string beside = ExecutableDirectory() + "config.ini";
+  if (!ExecutableDirectory().empty() && PathExists(beside)) sources.beside_config = beside;
+  if (o.has_event) sources.event = o.event;
+  sources.input_encoding = o.input_encoding;
+  std::string error;
+  if (quillora::GatherLists(sources, ReadWholeFile, lists, error)) return true;
+  Fail(error);
+  return false;
 }
 
 // ---- Writing -------------------------------------------------------------------------------

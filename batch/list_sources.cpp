@@ -1,0 +1,81 @@
+#include "batch/list_sources.h"
+
+#include <string_view>
+#include <utility>
+
+#include "generator/default_lists.h"
+#include "text/utf8.h"
+
+namespace quillora {
+
+namespace {
+
+struct ListSource {
+  const char* name;          // as --stats shows it
+  const char* settings_key;  // UTF-8 key name for messages
+  std::string_view built_in;
+};
+
+const std::array<ListSource, 3> kSources = {{
+    {"prefixes", u8"编辑框_前缀", kDefaultPrefixList},
+    {"connectors", u8"编辑框_衔接", kDefaultConnectorList},
+    {"suffixes", u8"编辑框_后缀", kDefaultSuffixList},
+}};
+
+std::optional<std::string> Read(const FileReader& read, const std::string& path,
+                                std::string& error) {
+  std::string reason;
+  std::optional<std::string> bytes = read(path, reason);
+  if (!bytes) error = "cannot read " + path + ": " + reason;
+  return bytes;
+}
+
+}  // namespace
+
+bool GatherLists(const ListSources& o, const FileReader& read, std::array<PhraseList, 3>& lists,
+                 std::string& error) {
+  const std::string settings_path = o.config_file.empty() ? o.beside_config : o.config_file;
+  SettingsLists settings;
+  if (!settings_path.empty() &&
+      (o.list_files[0].empty() || o.list_files[1].empty() || o.list_files[2].empty())) {
+    const std::optional<std::string> bytes = Read(read, settings_path, error);
+    if (!bytes) return false;
+    settings = ReadSettingsLists(*bytes);
+    if (!o.config_file.empty() && !settings.has_any_key) {
+      error = settings_path + ": no list in section [" + u8"编辑框" + "] (" +
+              kSources[0].settings_key + ", " + kSources[1].settings_key + ", " +
+              kSources[2].settings_key + "); is it a settings file the window saved?";
+      return false;
+    }
+  }
+  const std::optional<std::string>* from_settings[3] = {&settings.prefixes, &settings.connectors,
+                                                        &settings.suffixes};
+  for (std::size_t i = 0; i < 3; ++i) {
+    std::optional<PhraseList> list;
+    if (!o.list_files[i].empty()) {
+      const std::optional<std::string> bytes = Read(read, o.list_files[i], error);
+      if (!bytes) return false;
+      list = DecodeListFile(*bytes, o.input_encoding, o.list_files[i], error);
+    } else if (*from_settings[i]) {
+      list = DecodeWindowList(**from_settings[i],
+                              settings_path + " [" + u8"编辑框" + "] " + kSources[i].settings_key,
+                              error);
+    } else {
+      list = DecodeWindowList(kSources[i].built_in, std::string("built-in ") + kSources[i].name,
+                              error);
+    }
+    if (!list) return false;
+    lists[i] = std::move(*list);
+  }
+  if (o.event && !o.event->empty()) {
+    std::string event = *o.event;
+    if (!text::IsValidUtf8(event) && !GbkToUtf8Strict(*o.event, event, nullptr)) {
+      error = "--event: the text is neither UTF-8 nor GBK";
+      return false;
+    }
+    lists[1] = *DecodeListFile(event, InputEncoding::kUtf8, "--event", error);
+  }
+  return true;
+}
+
+}  // namespace quillora

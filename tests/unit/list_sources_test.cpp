@@ -1,0 +1,98 @@
+// Which lists a batch takes, from files read through a fake: a list file before the settings
+// file asked for, before config.ini beside the program, before the built-in lists; the event in
+// place of the connectors; files that are not needed are not read.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <set>
+#include <string>
+
+#include "batch/list_sources.h"
+#include "settings/control_names.h"
+#include "settings/edit_boxes.h"
+#include "settings/ini.h"
+
+namespace quillora {
+namespace {
+
+// A settings file as the window writes it (the literals here are GBK).
+std::string SettingsFile(const char* prefixes, const char* suffixes) {
+  IniDocument doc;
+  if (prefixes) doc.Set(kSettingsSection, names::kPrefixList, EscapeBoxText(prefixes));
+  if (suffixes) doc.Set(kSettingsSection, names::kSuffixList, EscapeBoxText(suffixes));
+  return doc.Serialize();
+}
+
+TEST(ListSources, WhereEachListComesFrom) {
+  const std::map<std::string, std::string> files = {
+      {"p.txt", "p1\np2\n"},
+      {"c.txt", "c1\n"},
+      {"asked.ini", SettingsFile("a1\r\na2", nullptr)},
+      {"beside.ini", SettingsFile("b1", "b2")},
+      {"other.ini", "[x]\r\ny=1\r\n"},
+  };
+  struct Case {
+    const char* what;
+    ListSources sources;
+    std::array<const char*, 3> first_lines;  // or the error's start
+    std::set<std::string> read;
+  };
+  ListSources p_file;
+  p_file.list_files[0] = "p.txt";
+  p_file.beside_config = "beside.ini";
+  ListSources asked;
+  asked.config_file = "asked.ini";
+  asked.beside_config = "beside.ini";
+  ListSources beside;
+  beside.beside_config = "beside.ini";
+  beside.event = "ev";
+  ListSources all_files;
+  all_files.list_files[0] = all_files.list_files[2] = "p.txt";
+  all_files.list_files[1] = "c.txt";
+  all_files.config_file = "missing.ini";
+  ListSources not_settings;
+  not_settings.config_file = "other.ini";
+  ListSources missing;
+  missing.list_files[1] = "missing.txt";
+  ListSources empty_event;
+  empty_event.event = "";
+  const Case cases[] = {
+      {"list file, then beside", p_file, {"p1", u8"女人勿入", "b2"}, {"p.txt", "beside.ini"}},
+      {"asked before beside", asked, {"a1", u8"女人勿入", nullptr}, {"asked.ini"}},
+      {"beside and an event", beside, {"b1", "ev", "b2"}, {"beside.ini"}},
+      {"list files only", all_files, {"p1", "c1", "p1"}, {"p.txt", "c.txt"}},
+      {"not a settings file", not_settings, {"other.ini: no list", nullptr, nullptr}, {"other.ini"}},
+      {"unreadable", missing, {"cannot read missing.txt: gone", nullptr, nullptr}, {"missing.txt"}},
+      {"empty event", empty_event, {nullptr, u8"女人勿入", nullptr}, {}},
+  };
+  for (const Case& k : cases) {
+    std::set<std::string> read;
+    const FileReader reader = [&](const std::string& path, std::string& reason) {
+      read.insert(path);
+      const auto it = files.find(path);
+      if (it == files.end()) {
+        reason = "gone";
+        return std::optional<std::string>();
+      }
+      return std::optional<std::string>(it->second);
+    };
+    std::array<PhraseList, 3> lists;
+    std::string error;
+    const bool ok = GatherLists(k.sources, reader, lists, error);
+    EXPECT_EQ(read, k.read) << k.what;
+    if (!ok) {
+      EXPECT_EQ(error.rfind(k.first_lines[0], 0), 0u) << k.what << ": " << error;
+      continue;
+    }
+    for (int i = 0; i < 3; ++i) {
+      if (!k.first_lines[i]) continue;
+      ASSERT_FALSE(lists[i].lines.empty()) << k.what;
+      // The built-in connectors: only their start is checked.
+      EXPECT_EQ(lists[i].lines[0].rfind(k.first_lines[i], 0), 0u) << k.what << " list " << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillora
