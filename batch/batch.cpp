@@ -89,11 +89,12 @@ std::string Batch::PickDistinctMessage(const HeadlineSpace::PickResult& result,
     case HeadlineSpace::PickEnd::kAllThereAre:
       return "the lists make only " + std::to_string(result.distinct.value_or(result.emitted)) +
              " distinct headlines" + within + "; all of them were written";
-    case HeadlineSpace::PickEnd::kGaveUp: break;
+    case HeadlineSpace::PickEnd::kGaveUp:
+      break;
   }
   failed = true;
-  return "found only " + std::to_string(result.emitted) + " of " +
-         std::to_string(options_.count) + " distinct headlines" + within +
+  return "found only " + std::to_string(result.emitted) + " of " + std::to_string(options_.count) +
+         " distinct headlines" + within +
          " within the time bound: too many texts come from more than one choice of phrases "
          "(phrases that hold the separator could move a cut)";
 }
@@ -149,8 +150,7 @@ std::string Batch::StatsText(std::string_view line_end) const {
          std::to_string(f.median) + ", longest " + std::to_string(f.longest));
     if (limits) {
       line("choices " + LimitsText() + ": " + std::to_string(f.fitting_choices) + " (" +
-           Percent(static_cast<double>(f.fitting_choices) / static_cast<double>(f.choices)) +
-           ")");
+           Percent(static_cast<double>(f.fitting_choices) / static_cast<double>(f.choices)) + ")");
     }
   }
 
@@ -177,7 +177,7 @@ std::string Batch::StatsText(std::string_view line_end) const {
 std::string LengthHistogram(const LengthFigures& f, const LengthLimits& limits,
                             std::string_view line_end) {
   constexpr std::uint64_t kMostRows = 24;  // a console's screen
-  constexpr std::size_t kColumns = 79;  // a full 80th column makes some consoles wrap
+  constexpr std::size_t kColumns = 79;     // a full 80th column makes some consoles wrap
   const std::uint64_t span = std::uint64_t{f.longest} - f.shortest + 1;
   const std::uint64_t width = (span + kMostRows - 2) / (kMostRows - 1);  // lengths a row
   // Rows of several lengths start where the limits start or end, when they can, so that a row

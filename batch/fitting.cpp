@@ -58,8 +58,7 @@ std::pair<std::uint32_t, std::uint32_t> FittingChoices::Run(std::int64_t low,
 }
 
 FittingChoices::FittingChoices(const std::vector<std::uint32_t>* const lengths[3],
-                               std::uint64_t extra, LengthLimits limits,
-                               std::size_t most_blocks)
+                               std::uint64_t extra, LengthLimits limits, std::size_t most_blocks)
     : extra_(extra), limits_(limits) {
   // Every sum between the shortest and the longest fits when both ends do: then the choices
   // keep the plain numbering and need no groups.

@@ -32,16 +32,17 @@ std::optional<std::string> Read(const FileReader& read, const std::string& path,
 
 }  // namespace
 
-bool GatherLists(const ListSources& o, const FileReader& read, std::array<PhraseList, 3>& lists,
-                 std::string& error) {
-  const std::string settings_path = o.config_file.empty() ? o.beside_config : o.config_file;
+bool GatherLists(const ListSources& sources, const FileReader& read,
+                 std::array<PhraseList, 3>& lists, std::string& error) {
+  const std::string settings_path =
+      sources.config_file.empty() ? sources.beside_config : sources.config_file;
   SettingsLists settings;
-  if (!settings_path.empty() &&
-      (o.list_files[0].empty() || o.list_files[1].empty() || o.list_files[2].empty())) {
+  if (!settings_path.empty() && (sources.list_files[0].empty() || sources.list_files[1].empty() ||
+                                 sources.list_files[2].empty())) {
     const std::optional<std::string> bytes = Read(read, settings_path, error);
     if (!bytes) return false;
     settings = ReadSettingsLists(*bytes);
-    if (!o.config_file.empty() && !settings.has_any_key) {
+    if (!sources.config_file.empty() && !settings.has_any_key) {
       error = settings_path + ": no list in section [" + u8"编辑框" + "] (" +
               kSources[0].settings_key + ", " + kSources[1].settings_key + ", " +
               kSources[2].settings_key + "); is it a settings file the window saved?";
@@ -52,10 +53,10 @@ bool GatherLists(const ListSources& o, const FileReader& read, std::array<Phrase
                                                         &settings.suffixes};
   for (std::size_t i = 0; i < 3; ++i) {
     std::optional<PhraseList> list;
-    if (!o.list_files[i].empty()) {
-      const std::optional<std::string> bytes = Read(read, o.list_files[i], error);
+    if (!sources.list_files[i].empty()) {
+      const std::optional<std::string> bytes = Read(read, sources.list_files[i], error);
       if (!bytes) return false;
-      list = DecodeListFile(*bytes, o.input_encoding, o.list_files[i], error);
+      list = DecodeListFile(*bytes, sources.input_encoding, sources.list_files[i], error);
     } else if (*from_settings[i]) {
       list = DecodeWindowList(**from_settings[i],
                               settings_path + " [" + u8"编辑框" + "] " + kSources[i].settings_key,
@@ -67,9 +68,9 @@ bool GatherLists(const ListSources& o, const FileReader& read, std::array<Phrase
     if (!list) return false;
     lists[i] = std::move(*list);
   }
-  if (o.event && !o.event->empty()) {
-    std::string event = *o.event;
-    if (!text::IsValidUtf8(event) && !GbkToUtf8Strict(*o.event, event, nullptr)) {
+  if (sources.event && !sources.event->empty()) {
+    std::string event = *sources.event;
+    if (!text::IsValidUtf8(event) && !GbkToUtf8Strict(*sources.event, event, nullptr)) {
       error = "--event: the text is neither UTF-8 nor GBK";
       return false;
     }

@@ -13,10 +13,10 @@
 namespace quillora {
 
 struct ListSources {
-  std::string list_files[3];           // prefixes, connectors, suffixes; "" for none
-  std::string config_file;             // asked for: a file without lists is an error
-  std::string beside_config;           // the window's config.ini beside the program, if any
-  std::optional<std::string> event;    // UTF-8 or GBK
+  std::string list_files[3];         // prefixes, connectors, suffixes; "" for none
+  std::string config_file;           // asked for: a file without lists is an error
+  std::string beside_config;         // the window's config.ini beside the program, if any
+  std::optional<std::string> event;  // UTF-8 or GBK
   InputEncoding input_encoding = InputEncoding::kAuto;
 };
 

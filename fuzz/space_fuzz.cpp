@@ -80,11 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   quillora::Pcg32 rng = quillora::Pcg32::FromSeed(in.Next());
   std::set<std::string> picked;
-  const auto result = space.PickDistinct(fitting.size() + 1, rng, [&](const quillora::LineTriple& t) {
-    const std::string text = p[t.prefix] + separator + c[t.connector] + separator + s[t.suffix];
-    FUZZ_CHECK(fitting.count(text) == 1);
-    FUZZ_CHECK(picked.insert(text).second);
-  });
+  const auto result =
+      space.PickDistinct(fitting.size() + 1, rng, [&](const quillora::LineTriple& t) {
+        const std::string text = p[t.prefix] + separator + c[t.connector] + separator + s[t.suffix];
+        FUZZ_CHECK(fitting.count(text) == 1);
+        FUZZ_CHECK(picked.insert(text).second);
+      });
   FUZZ_CHECK(result.end == HeadlineSpace::PickEnd::kAllThereAre);
   FUZZ_CHECK(picked == fitting);
   if (fitting_choices > 0) {

@@ -41,8 +41,8 @@ Brute Enumerate(const Lines& p, const Lines& c, const Lines& s, const std::strin
     for (const auto& y : Part(c))
       for (const auto& z : Part(s)) {
         const std::string text = x + sep + y + sep + z;
-        const std::uint32_t length = CharacterCount(x) + CharacterCount(y) + CharacterCount(z) +
-                                     2 * CharacterCount(sep);
+        const std::uint32_t length =
+            CharacterCount(x) + CharacterCount(y) + CharacterCount(z) + 2 * CharacterCount(sep);
         ++b.choices;
         ++b.histogram[length];
         b.texts.insert(text);
@@ -66,7 +66,11 @@ struct LimitCase {
 std::vector<LimitCase> Cases() {
   return {
       {"comma inside phrases", {"a", "a,b", "", "a"}, {"b", "b,c", "c"}, {"c", "", "d,e"}, ","},
-      {"full-width separator", {u8"标题", u8"标题，好", u8"🔥"}, {u8"好", u8"，好"}, {u8"文", u8"文，"}, u8"，"},
+      {"full-width separator",
+       {u8"标题", u8"标题，好", u8"🔥"},
+       {u8"好", u8"，好"},
+       {u8"文", u8"文，"},
+       u8"，"},
       {"no separator", {"a", "ab", "", "b"}, {"b", "bc", "c", ""}, {"c", "cd"}, ""},
       {"three characters", {"x", "x | y", "x |"}, {"y", " y", "y | z"}, {"z", "| z"}, " | "},
       {"self-overlapping", {"a", "aa", "aaa", "b"}, {"a", "", "aa"}, {"a", "b"}, "aa"},
@@ -215,8 +219,8 @@ TEST(LengthLimits, DistinctPicksMatchBruteForce) {
       const Brute b = Enumerate(k.p, k.c, k.s, k.sep, limits);
       for (const std::uint64_t work : {HeadlineSpace::kWorkLimit, std::uint64_t{0}}) {
         const HeadlineSpace space(Part(k.p), Part(k.c), Part(k.s), k.sep, limits, work);
-        const std::string where = std::string(k.what) + " limit " + std::to_string(mid) +
-                                  " work " + std::to_string(work);
+        const std::string where =
+            std::string(k.what) + " limit " + std::to_string(mid) + " work " + std::to_string(work);
         for (const std::uint64_t count : {b.fitting_texts.size() + 5, b.fitting_texts.size() / 3}) {
           Pcg32 rng = Pcg32::FromSeed(11);
           std::multiset<std::string> got;
@@ -260,8 +264,8 @@ TEST(LengthLimits, FirstDistinctPickIsUniform) {
 }
 
 TEST(Batch, NoFitSaysShortestAndLongest) {
-  const std::array<PhraseList, 3> lists = {PhraseList{"p", {"ab", "abcd"}},
-                                           PhraseList{"c", {"c"}}, PhraseList{"s", {"d"}}};
+  const std::array<PhraseList, 3> lists = {PhraseList{"p", {"ab", "abcd"}}, PhraseList{"c", {"c"}},
+                                           PhraseList{"s", {"d"}}};
   BatchOptions options;
   options.limits = {0, 3};
   const Batch batch(lists, options);

@@ -1,6 +1,8 @@
 // Which lists a batch takes, from files read through a fake: a list file before the settings
 // file asked for, before config.ini beside the program, before the built-in lists; the event in
 // place of the connectors; files that are not needed are not read.
+#include "batch/list_sources.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,7 +10,6 @@
 #include <set>
 #include <string>
 
-#include "batch/list_sources.h"
 #include "settings/control_names.h"
 #include "settings/edit_boxes.h"
 #include "settings/ini.h"
@@ -62,7 +63,10 @@ TEST(ListSources, WhereEachListComesFrom) {
       {"asked before beside", asked, {"a1", u8"女人勿入", nullptr}, {"asked.ini"}},
       {"beside and an event", beside, {"b1", "ev", "b2"}, {"beside.ini"}},
       {"list files only", all_files, {"p1", "c1", "p1"}, {"p.txt", "c.txt"}},
-      {"not a settings file", not_settings, {"other.ini: no list", nullptr, nullptr}, {"other.ini"}},
+      {"not a settings file",
+       not_settings,
+       {"other.ini: no list", nullptr, nullptr},
+       {"other.ini"}},
       {"unreadable", missing, {"cannot read missing.txt: gone", nullptr, nullptr}, {"missing.txt"}},
       {"empty event", empty_event, {nullptr, u8"女人勿入", nullptr}, {}},
   };
