@@ -15,17 +15,30 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 cli = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/host/bin/quillora-cli")
 
 
-def timed(args, stdout=subprocess.DEVNULL):
-    """Wall time in seconds and peak resident size in MiB of one run."""
+def drained(stream):
+    """Reads a pipe to its end and throws what it reads away, beside the run."""
+    thread = threading.Thread(target=lambda: [None for _ in iter(lambda: stream.read(1 << 20), b"")])
+    thread.start()
+    return thread
+
+
+def timed(args, stdout=None):
+    """Wall time in seconds and peak resident size in MiB of one run. Without `stdout`, the
+    output goes into a pipe that is read and thrown away (no device file)."""
     start = time.perf_counter()
-    p = subprocess.Popen(args, stdout=stdout, stderr=subprocess.DEVNULL)
+    p = subprocess.Popen(args, stdout=stdout if stdout else subprocess.PIPE,
+                         stderr=subprocess.PIPE)
+    readers = [drained(p.stderr)] + ([] if stdout else [drained(p.stdout)])
     _, status, usage = os.wait4(p.pid, 0)
     elapsed = time.perf_counter() - start
+    for reader in readers:
+        reader.join()
     if status != 0:
         sys.exit("failed: %s" % " ".join(args))
     return elapsed, usage.ru_maxrss / 1024.0
@@ -56,7 +69,7 @@ try:
 
     _, rss_small = timed([cli, "-n", "10000", "--seed", "1"])
     _, rss_large = timed([cli, "-n", str(n), "--seed", "1"])
-    print("peak resident memory, written to /dev/null")
+    print("peak resident memory, written into a pipe that is read and thrown away")
     print("  10 thousand    %.1f MiB" % rss_small)
     print("  10 million     %.1f MiB   (difference %+.1f MiB)" % (rss_large, rss_large - rss_small))
 
