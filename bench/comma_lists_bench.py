@@ -28,7 +28,8 @@ def timed(args):
     best = None
     for _ in range(2):
         before = resource.getrusage(resource.RUSAGE_CHILDREN)
-        p = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        # The headlines go into a pipe that communicate() reads and throws away.
+        p = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
             err = p.communicate(timeout=120)[1]
         except subprocess.TimeoutExpired:
