@@ -244,20 +244,19 @@ bool ParseOptionValues(const OptionTexts& t, Options& o, std::string& problem) {
     return false;
   }
   o.limits = LengthLimits{};
+  // A limit given: a whole number from 0 to kMaxLengthLimit.
+  auto limit = [&](const char* name, const std::optional<std::string>& text) {
+    if (ParseWholeNumber(*text, kMaxLengthLimit, value)) return true;
+    problem = std::string(name) + ": '" + *text + "' is not a whole number from 0 to " +
+              std::to_string(kMaxLengthLimit);
+    return false;
+  };
   if (t.max_chars) {
-    if (!ParseWholeNumber(*t.max_chars, kMaxLengthLimit, value)) {
-      problem = "--max-chars: '" + *t.max_chars + "' is not a whole number from 0 to " +
-                std::to_string(kMaxLengthLimit);
-      return false;
-    }
+    if (!limit("--max-chars", t.max_chars)) return false;
     o.limits.max = static_cast<std::uint32_t>(value);
   }
   if (t.min_chars) {
-    if (!ParseWholeNumber(*t.min_chars, kMaxLengthLimit, value)) {
-      problem = "--min-chars: '" + *t.min_chars + "' is not a whole number from 0 to " +
-                std::to_string(kMaxLengthLimit);
-      return false;
-    }
+    if (!limit("--min-chars", t.min_chars)) return false;
     o.limits.min = static_cast<std::uint32_t>(value);
   }
   if (o.limits.max && o.limits.min > *o.limits.max) {
