@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "generator/default_lists.h"
-#include "text/utf8.h"
 
 namespace quillora {
 
@@ -69,8 +68,8 @@ bool GatherLists(const ListSources& sources, const FileReader& read,
     lists[i] = std::move(*list);
   }
   if (sources.event && !sources.event->empty()) {
-    std::string event = *sources.event;
-    if (!text::IsValidUtf8(event) && !GbkToUtf8Strict(*sources.event, event, nullptr)) {
+    std::string event;
+    if (!CommandLineTextToUtf8(*sources.event, event)) {
       error = "--event: the text is neither UTF-8 nor GBK";
       return false;
     }

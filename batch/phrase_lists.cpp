@@ -44,6 +44,14 @@ std::optional<std::size_t> FindPrivateUse(std::string_view utf8) {
   return std::nullopt;
 }
 
+bool CommandLineTextToUtf8(std::string_view bytes, std::string& utf8) {
+  if (text::IsValidUtf8(bytes)) {
+    utf8.assign(bytes);
+    return true;
+  }
+  return GbkToUtf8Strict(bytes, utf8, nullptr);
+}
+
 bool GbkToUtf8Strict(std::string_view gbk, std::string& utf8, std::size_t* bad_offset) {
   if (!text::GbkToUtf8(gbk, utf8, bad_offset)) return false;
   const std::optional<std::size_t> pua = FindPrivateUse(utf8);

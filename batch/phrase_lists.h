@@ -30,6 +30,10 @@ std::optional<std::size_t> FindPrivateUse(std::string_view utf8);
 // GBK to UTF-8, refusing GBK's user-defined codes as well as bytes that are no GBK.
 bool GbkToUtf8Strict(std::string_view gbk, std::string& utf8, std::size_t* bad_offset);
 
+// A text given on the command line (an event, a separator): valid UTF-8 as it is, else strict
+// GBK, as a console of code page 936 passes it. False when it is neither.
+bool CommandLineTextToUtf8(std::string_view bytes, std::string& utf8);
+
 // How `kAuto` tells the two apart: UTF-8 when the bytes are valid UTF-8 and hold a character
 // from U+0800 up (Chinese always does), or are valid UTF-8 but no valid GBK; else GBK. Short
 // GBK texts such as "露营" happen to be valid UTF-8 of characters below U+0800.

@@ -264,9 +264,8 @@ bool ParseOptionValues(const OptionTexts& t, Options& o, std::string& problem) {
               std::to_string(*o.limits.max) + ": no headline could fit";
     return false;
   }
-  // Read as --event is: valid UTF-8 as it is, else GBK (a console of code page 936).
-  o.separator = t.separator;
-  if (!text::IsValidUtf8(t.separator) && !GbkToUtf8Strict(t.separator, o.separator, nullptr)) {
+  // Read as --event is.
+  if (!CommandLineTextToUtf8(t.separator, o.separator)) {
     problem = "--separator: the text is neither UTF-8 nor GBK";
     return false;
   }
