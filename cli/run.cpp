@@ -172,7 +172,7 @@ int RunWithLists(const Options& o, const std::array<PhraseList, 3>& lists) {
       }
     } else {
       buffer += OutputHeader(o.format, kLineEnd);
-      if (o.unique && o.count > 0) {  // -n 0 asks for nothing, and there is nothing to say
+      if (o.unique) {
         const HeadlineSpace::PickResult picked =
             batch.PickDistinct(o.count, *rng, [&](const LineTriple& choice) {
               batch.AppendHeadline(buffer, choice, kLineEnd);
