@@ -416,7 +416,28 @@ void HeadlineSpace::MeasureLengths() {
     const std::vector<std::uint32_t>* lengths[3] = {&p_.line_length, &c_.line_length,
                                                     &s_.line_length};
     line_choices_ = FittingChoices(lengths, extra, limits_);
+    fixed_by_length_ = p_.fixed;
+    std::stable_sort(fixed_by_length_.begin(), fixed_by_length_.end(),
+                     [&](std::uint32_t x, std::uint32_t y) { return p_.length[x] < p_.length[y]; });
   }
+}
+
+std::pair<const std::uint32_t*, const std::uint32_t*> HeadlineSpace::FittingFixedPrefixes(
+    std::uint32_t c, std::uint32_t s) const {
+  const std::int64_t used =
+      std::int64_t{c_.length[c]} + s_.length[s] + static_cast<std::int64_t>(Extra());
+  const std::int64_t low = std::int64_t{limits_.min} - used;
+  const std::int64_t high =
+      limits_.max ? std::int64_t{*limits_.max} - used : std::numeric_limits<std::int64_t>::max();
+  const std::uint32_t* const first = fixed_by_length_.data();
+  const std::uint32_t* const last = first + fixed_by_length_.size();
+  const auto begin = std::lower_bound(first, last, low, [&](std::uint32_t x, std::int64_t v) {
+    return p_.length[x] < v;
+  });
+  const auto end = std::upper_bound(begin, last, high, [&](std::int64_t v, std::uint32_t x) {
+    return v < p_.length[x];
+  });
+  return {begin, end};
 }
 
 FittingChoices HeadlineSpace::Choices(const std::vector<std::uint32_t>& p,
@@ -543,20 +564,9 @@ SpaceSurvey HeadlineSpace::Survey(std::optional<std::uint64_t> batch) const {
     fixed_fit = choices.TooMany() ? kMaxCount : std::min(choices.Count(), kMaxCount);
     if (choices.TooMany() || choices.Count() >= kMaxCount) fit_overflow = true;
   }
-  // Fixed prefixes by length, to count the ones that fit beside a connector and a suffix.
-  std::vector<std::uint32_t> fixed_lengths;
-  for (const std::uint32_t p : p_.fixed) fixed_lengths.push_back(p_.length[p]);
-  std::sort(fixed_lengths.begin(), fixed_lengths.end());
   auto fixed_prefixes_fitting = [&](std::uint32_t c, std::uint32_t s) -> std::uint64_t {
-    if (!limits_cut_) return fixed_lengths.size();
-    const std::int64_t used = std::int64_t{c_.length[c]} + s_.length[s] + static_cast<std::int64_t>(Extra());
-    const std::int64_t low = std::int64_t{limits_.min} - used;
-    const auto begin = std::lower_bound(fixed_lengths.begin(), fixed_lengths.end(), low,
-                                        [](std::uint32_t x, std::int64_t v) { return x < v; });
-    if (!limits_.max) return static_cast<std::uint64_t>(fixed_lengths.end() - begin);
-    const std::int64_t high = std::int64_t{*limits_.max} - used;
-    const auto end = std::upper_bound(begin, fixed_lengths.end(), high,
-                                      [](std::int64_t v, std::uint32_t x) { return v < x; });
+    if (!limits_cut_) return p_.fixed.size();
+    const auto [begin, end] = FittingFixedPrefixes(c, s);
     return static_cast<std::uint64_t>(end - begin);
   };
 
@@ -831,24 +841,6 @@ HeadlineSpace::PickResult HeadlineSpace::PickDistinctWithinLimits(
   const FittingChoices fixed = Choices(p_.fixed, c_.fixed, all_s);
   const FittingChoices pairs = Choices(p_.fixed, c_.moving, all_s);
   const FittingChoices moving = Choices(p_.moving, all_c, all_s);
-  // Fixed prefixes by length: the ones that fit beside a connector and a suffix are one run.
-  std::vector<std::uint32_t> fixed_by_length = p_.fixed;
-  std::stable_sort(fixed_by_length.begin(), fixed_by_length.end(),
-                   [&](std::uint32_t x, std::uint32_t y) { return p_.length[x] < p_.length[y]; });
-  auto fitting_prefixes = [&](std::uint32_t c, std::uint32_t s) {
-    const std::int64_t used =
-        std::int64_t{c_.length[c]} + s_.length[s] + static_cast<std::int64_t>(Extra());
-    const std::int64_t low = std::int64_t{limits_.min} - used;
-    const std::int64_t high =
-        limits_.max ? std::int64_t{*limits_.max} - used : std::numeric_limits<std::int64_t>::max();
-    const auto begin =
-        std::lower_bound(fixed_by_length.begin(), fixed_by_length.end(), low,
-                         [&](std::uint32_t x, std::int64_t v) { return p_.length[x] < v; });
-    const auto end =
-        std::upper_bound(begin, fixed_by_length.end(), high,
-                         [&](std::int64_t v, std::uint32_t x) { return v < p_.length[x]; });
-    return std::make_pair(begin, end);
-  };
   const bool dense = 2 * k >= total;
   std::vector<std::uint64_t> all;
   if (dense) {
@@ -862,7 +854,7 @@ HeadlineSpace::PickResult HeadlineSpace::PickDistinctWithinLimits(
   WalkMoving(
       false,
       [&](std::uint32_t c, std::uint32_t s, double) {
-        const auto [begin, end] = fitting_prefixes(c, s);
+        const auto [begin, end] = FittingFixedPrefixes(c, s);
         n_pairs += static_cast<std::uint64_t>(end - begin);
         if (dense) {
           for (auto p = begin; p != end; ++p) all.push_back(Rank(*p, c, s));

@@ -170,6 +170,9 @@ class HeadlineSpace {
     return limits_.Fits(std::uint64_t{p_.length[p]} + c_.length[c] + s_.length[s] + Extra());
   }
   LineTriple PickFittingChoice(Pcg32& rng) const;
+  // The fixed prefixes that fit beside connector c and suffix s: a run of fixed_by_length_.
+  std::pair<const std::uint32_t*, const std::uint32_t*> FittingFixedPrefixes(std::uint32_t c,
+                                                                             std::uint32_t s) const;
   PickResult PickDistinctWithinLimits(std::uint64_t count, Pcg32& rng,
                                       const std::function<void(const LineTriple&)>& emit) const;
 
@@ -197,6 +200,7 @@ class HeadlineSpace {
   bool limits_cut_ = false;   // some choices do not fit
   std::uint32_t p_lines_ = 1, c_lines_ = 1, s_lines_ = 1;
   FittingChoices line_choices_;  // of lines, when the limits cut
+  std::vector<std::uint32_t> fixed_by_length_;  // the fixed prefixes, when the limits cut
   std::uint64_t work_limit_;
   bool triples_fit_ = false;  // every triple has a Rank below 2^63
   std::uint64_t triples_ = 0;
