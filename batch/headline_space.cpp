@@ -172,7 +172,8 @@ class HeadlineSpace::Cutter {
       const char first = sep_[0];
       const char* text = text_.data();
       for (std::size_t q = from; q + m <= length; ++q) {
-        if (text[q] == first && (m == 1 || std::memcmp(text + q + 1, sep_.data() + 1, m - 1) == 0)) {
+        if (text[q] == first &&
+            (m == 1 || std::memcmp(text + q + 1, sep_.data() + 1, m - 1) == 0)) {
           at_.push_back(q);
         }
       }
@@ -297,7 +298,9 @@ void HeadlineSpace::MarkMovable(Distinct& d) const {
   for (std::uint32_t w = 0; w < d.Size(); ++w) {
     const std::string_view text = d.text[w];
     hashes.assign(1, 0);
-    for (const char ch : text) hashes.push_back(hashes.back() * kHashBase + static_cast<unsigned char>(ch) + 1);
+    for (const char ch : text) {
+      hashes.push_back(hashes.back() * kHashBase + static_cast<unsigned char>(ch) + 1);
+    }
     joined.assign(text);
     joined += separator_;
     for (std::size_t q = 0; q < text.size(); ++q) {
@@ -585,7 +588,8 @@ SpaceSurvey HeadlineSpace::Survey(std::optional<std::uint64_t> batch) const {
     const std::vector<std::uint32_t> all_s = Numbers(s_.Size());
     const auto c_classes = ByClass(c_.fixed, c_.multiplicity, c_.length);
     const auto s_classes = ByClass(all_s, s_.multiplicity, s_.length);
-    const double work = static_cast<double>(p_classes.size()) * static_cast<double>(c_classes.size()) *
+    const double work = static_cast<double>(p_classes.size()) *
+                        static_cast<double>(c_classes.size()) *
                         static_cast<double>(s_classes.size());
     if (work > kClassWork) {
       expected_known = false;
@@ -627,7 +631,8 @@ SpaceSurvey HeadlineSpace::Survey(std::optional<std::uint64_t> batch) const {
         Plus(Plus(fixed, Times(p_.fixed.size(), pairs, overflow), overflow), triples, overflow);
     out.at_least = out.at_most = d;
     if (!overflow) out.distinct = d;
-    const std::uint64_t f = Plus(Plus(fixed_fit, pairs_fit, fit_overflow), triples_fit, fit_overflow);
+    const std::uint64_t f =
+        Plus(Plus(fixed_fit, pairs_fit, fit_overflow), triples_fit, fit_overflow);
     out.fitting_at_least = out.fitting_at_most = f;
     if (!fit_overflow) out.fitting = f;
     if (expected_known && lengths_.fitting_choices > 0) {
@@ -640,7 +645,8 @@ SpaceSurvey HeadlineSpace::Survey(std::optional<std::uint64_t> batch) const {
     out.fitting_at_most = triples_;
     if (limits_cut_) {
       // At most every fitting choice of distinct phrases.
-      const FittingChoices all = Choices(Numbers(p_.Size()), Numbers(c_.Size()), Numbers(s_.Size()));
+      const FittingChoices all =
+          Choices(Numbers(p_.Size()), Numbers(c_.Size()), Numbers(s_.Size()));
       if (!all.TooMany()) out.fitting_at_most = std::min(all.Count(), kMaxCount);
     }
   }
