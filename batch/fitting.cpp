@@ -4,24 +4,9 @@
 #include <limits>
 #include <numeric>
 
+#include "batch/counting.h"
+
 namespace quillora {
-
-namespace {
-
-// a * b and a + b, noting when the result reaches 2^64.
-std::uint64_t Times(std::uint64_t a, std::uint64_t b, bool& overflow) {
-  if (a != 0 && b > std::numeric_limits<std::uint64_t>::max() / a) {
-    overflow = true;
-    return 0;
-  }
-  return a * b;
-}
-std::uint64_t Plus(std::uint64_t a, std::uint64_t b, bool& overflow) {
-  if (b > std::numeric_limits<std::uint64_t>::max() - a) overflow = true;
-  return a + b;
-}
-
-}  // namespace
 
 FittingChoices::List FittingChoices::ByLength(const std::vector<std::uint32_t>& lengths,
                                               bool grouped) {
@@ -78,7 +63,7 @@ FittingChoices::FittingChoices(const std::vector<std::uint32_t>* const lengths[3
   if (empty) return;
   bool overflow = false;
   if (plain) {
-    count_ = Times(Times(lengths[0]->size(), lengths[1]->size(), overflow), lengths[2]->size(),
+    count_ = CheckedTimes(CheckedTimes(lengths[0]->size(), lengths[1]->size(), overflow), lengths[2]->size(),
                    overflow);
     blocks_.push_back({count_, 0, 0, 0, static_cast<std::uint32_t>(lengths[2]->size())});
     too_many_ = overflow;
@@ -97,16 +82,16 @@ FittingChoices::FittingChoices(const std::vector<std::uint32_t>* const lengths[3
           static_cast<std::int64_t>(ga[a].length) + gb[b].length + static_cast<std::int64_t>(extra);
       const auto [first, size] = Run(static_cast<std::int64_t>(limits.min) - used, top - used);
       if (size == 0) continue;
-      const std::uint64_t n = Times(Times(ga[a].size, gb[b].size, overflow), size, overflow);
+      const std::uint64_t n = CheckedTimes(CheckedTimes(ga[a].size, gb[b].size, overflow), size, overflow);
       if (per_first_group_) {
-        in_group = Plus(in_group, n, overflow);
+        in_group = CheckedPlus(in_group, n, overflow);
       } else {
-        count_ = Plus(count_, n, overflow);
+        count_ = CheckedPlus(count_, n, overflow);
         blocks_.push_back({count_, a, b, first, size});
       }
     }
     if (per_first_group_ && in_group > 0) {
-      count_ = Plus(count_, in_group, overflow);
+      count_ = CheckedPlus(count_, in_group, overflow);
       blocks_.push_back({count_, a, 0, 0, 0});
     }
   }

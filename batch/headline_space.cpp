@@ -8,6 +8,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "batch/counting.h"
+
 namespace quillora {
 
 namespace {
@@ -343,17 +345,8 @@ static std::vector<std::pair<std::uint32_t, std::uint64_t>> AddLengths(
   if (x.empty() || y.empty()) return sums;
   const std::uint64_t low = std::uint64_t{x.front().first} + y.front().first;
   const std::uint64_t high = std::uint64_t{x.back().first} + y.back().first;
-  auto times = [&](std::uint64_t a, std::uint64_t b) {
-    if (a != 0 && b > ~std::uint64_t{0} / a) {
-      overflow = true;
-      return std::uint64_t{0};
-    }
-    return a * b;
-  };
-  auto plus = [&](std::uint64_t& to, std::uint64_t v) {
-    if (v > ~std::uint64_t{0} - to) overflow = true;
-    to += v;
-  };
+  auto times = [&](std::uint64_t a, std::uint64_t b) { return CheckedTimes(a, b, overflow); };
+  auto plus = [&](std::uint64_t& to, std::uint64_t v) { to = CheckedPlus(to, v, overflow); };
   if (high > 0xFFFFFFFFu) overflow = true;
   if (high - low < (std::uint64_t{1} << 22) || high - low < 4 * x.size() * y.size()) {
     std::vector<std::uint64_t> dense(high - low + 1, 0);
@@ -397,8 +390,7 @@ void HeadlineSpace::MeasureLengths() {
   for (auto& [length, n] : sums) {
     if (length + extra > 0xFFFFFFFFu) overflow = true;
     length = static_cast<std::uint32_t>(length + extra);
-    if (n > ~std::uint64_t{0} - f.choices) overflow = true;
-    f.choices += n;
+    f.choices = CheckedPlus(f.choices, n, overflow);
     if (limits_.Fits(length)) f.fitting_choices += n;
   }
   f.histogram = std::move(sums);
