@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch/headline_space.h"
+#include "batch/lengths.h"
 #include "cli/run.h"
 #include "cli/system.h"
 
@@ -66,15 +67,16 @@ int Main(std::vector<std::string> args) {
   app.add_option("-o,--output", o.output_file, "write there instead of standard output")
       ->type_name("FILE");
   std::string max_chars, min_chars;
+  const std::string limit_range = "(0.." + std::to_string(kMaxLengthLimit) + ")";
   app.add_option("--max-chars", max_chars,
-                 "only headlines of at most N characters (0..100000), each equally likely. A "
-                 "headline's length is its characters (Unicode code points) as the text format "
+                 "only headlines of at most N characters " + limit_range +
+                     ", each equally likely. A headline's length is its characters (Unicode code points) as the text format "
                  "writes it, the two separators included, without the line end: a Chinese "
                  "character, a letter, a digit, a punctuation mark and an emoji each count one")
       ->type_name("N");
   app.add_option("--min-chars", min_chars,
-                 "only headlines of at least N characters (0..100000), counted as for "
-                 "--max-chars")
+                 "only headlines of at least N characters " + limit_range +
+                     ", counted as for --max-chars")
       ->type_name("N");
   app.add_option("--separator", t.separator,
                  "what joins the three phrases in the text format and in jsonl's headline "
