@@ -549,7 +549,14 @@ bool HeadlineSpace::IsCanonical(std::uint32_t p, std::uint32_t c, std::uint32_t 
 }
 
 SpaceSurvey HeadlineSpace::Survey(std::optional<std::uint64_t> batch) const {
-  SpaceSurvey out;
+  if (batch) return Walk(batch).survey;
+  if (!walked_) walked_ = Walk(std::nullopt);
+  return walked_->survey;
+}
+
+HeadlineSpace::Walked HeadlineSpace::Walk(std::optional<std::uint64_t> batch) const {
+  Walked walked;
+  SpaceSurvey& out = walked.survey;
   bool overflow = false, fit_overflow = false;
   const std::uint64_t fixed = Times(Times(p_.fixed.size(), c_.fixed.size(), overflow),
                                     s_.Size(), overflow);
@@ -597,7 +604,7 @@ SpaceSurvey HeadlineSpace::Survey(std::optional<std::uint64_t> batch) const {
       }
     }
   }
-  const bool walked =
+  const bool counted =
       (p_.moving.empty() && c_.moving.empty()) ||
       WalkMoving(
           expected_known,
@@ -618,7 +625,7 @@ SpaceSurvey HeadlineSpace::Survey(std::optional<std::uint64_t> batch) const {
             ++triples_fit;
             if (expected_known) expected_distinct += ChanceAtLeastOnce(weight / all_lines, n);
           });
-  if (walked) {
+  if (counted) {
     const std::uint64_t d =
         Plus(Plus(fixed, Times(p_.fixed.size(), pairs, overflow), overflow), triples, overflow);
     out.at_least = out.at_most = d;
@@ -630,6 +637,7 @@ SpaceSurvey HeadlineSpace::Survey(std::optional<std::uint64_t> batch) const {
     if (expected_known && lengths_.fitting_choices > 0) {
       out.expected_repeats = std::max(0.0, n - expected_distinct);
     }
+    walked.pairs = pairs_fit;
   } else {
     out.at_least = fixed;
     out.at_most = triples_;
@@ -642,7 +650,7 @@ SpaceSurvey HeadlineSpace::Survey(std::optional<std::uint64_t> batch) const {
       if (!all.TooMany()) out.fitting_at_most = std::min(all.Count(), kMaxCount);
     }
   }
-  return out;
+  return walked;
 }
 
 std::uint64_t HeadlineSpace::Rank(std::uint32_t p, std::uint32_t c, std::uint32_t s) const {
@@ -708,32 +716,25 @@ HeadlineSpace::PickResult HeadlineSpace::PickDistinct(
   // The texts fall in three parts: fixed prefix and connector (closed form), fixed prefix and
   // moving connector, moving prefix.
   const std::uint64_t n_fixed = std::uint64_t{p_.fixed.size()} * c_.fixed.size() * s_.Size();
-  std::uint64_t n_pairs = 0;
-  std::uint64_t n_moving = 0;
-  const bool dense = 2 * k >= total;
-  std::vector<std::uint64_t> all;
-  if (dense) {
+  // The survey's walk counted the walked parts.
+  const std::uint64_t n_pairs = walked_->pairs;
+  if (2 * k >= total) {
     // Most texts are asked for: the first k steps of a Fisher-Yates shuffle over all of them.
+    std::vector<std::uint64_t> all;
     all.reserve(total);
     for (const std::uint32_t p : p_.fixed) {
       for (const std::uint32_t c : c_.fixed) {
         for (std::uint32_t s = 0; s < s_.Size(); ++s) all.push_back(Rank(p, c, s));
       }
     }
-  }
-  WalkMoving(
-      false,
-      [&](std::uint32_t c, std::uint32_t s, double) {
-        n_pairs += p_.fixed.size();
-        if (dense) {
+    WalkMoving(
+        false,
+        [&](std::uint32_t c, std::uint32_t s, double) {
           for (const std::uint32_t p : p_.fixed) all.push_back(Rank(p, c, s));
-        }
-      },
-      [&](std::uint32_t p, std::uint32_t c, std::uint32_t s, double) {
-        ++n_moving;
-        if (dense) all.push_back(Rank(p, c, s));
-      });
-  if (dense) {
+        },
+        [&](std::uint32_t p, std::uint32_t c, std::uint32_t s, double) {
+          all.push_back(Rank(p, c, s));
+        });
     for (std::uint64_t i = 0; i < k; ++i) {
       std::swap(all[i], all[i + rng.Below64(total - i)]);
       emit_rank(all[i]);
@@ -839,31 +840,22 @@ HeadlineSpace::PickResult HeadlineSpace::PickDistinctWithinLimits(
   const FittingChoices fixed = Choices(p_.fixed, c_.fixed, all_s);
   const FittingChoices pairs = Choices(p_.fixed, c_.moving, all_s);
   const FittingChoices moving = Choices(p_.moving, all_c, all_s);
-  const bool dense = 2 * k >= total;
-  std::vector<std::uint64_t> all;
-  if (dense) {
+  if (2 * k >= total) {
     // Most texts are asked for: the first k steps of a Fisher-Yates shuffle over all of them.
+    std::vector<std::uint64_t> all;
     all.reserve(total);
     fixed.ForEach([&](std::uint32_t a, std::uint32_t b, std::uint32_t d) {
       all.push_back(Rank(p_.fixed[a], c_.fixed[b], d));
     });
-  }
-  std::uint64_t n_pairs = 0, n_moving = 0;
-  WalkMoving(
-      false,
-      [&](std::uint32_t c, std::uint32_t s, double) {
-        const auto [begin, end] = FittingFixedPrefixes(c, s);
-        n_pairs += static_cast<std::uint64_t>(end - begin);
-        if (dense) {
+    WalkMoving(
+        false,
+        [&](std::uint32_t c, std::uint32_t s, double) {
+          const auto [begin, end] = FittingFixedPrefixes(c, s);
           for (auto p = begin; p != end; ++p) all.push_back(Rank(*p, c, s));
-        }
-      },
-      [&](std::uint32_t p, std::uint32_t c, std::uint32_t s, double) {
-        if (!Fits(p, c, s)) return;
-        ++n_moving;
-        if (dense) all.push_back(Rank(p, c, s));
-      });
-  if (dense) {
+        },
+        [&](std::uint32_t p, std::uint32_t c, std::uint32_t s, double) {
+          if (Fits(p, c, s)) all.push_back(Rank(p, c, s));
+        });
     for (std::uint64_t i = 0; i < k; ++i) {
       std::swap(all[i], all[i + rng.Below64(total - i)]);
       std::uint64_t p = 0, c = 0, s = 0;
@@ -874,8 +866,10 @@ HeadlineSpace::PickResult HeadlineSpace::PickDistinctWithinLimits(
     }
     return result;
   }
-  // A few of many: draw a text, each equally likely, and skip the ones drawn before.
+  // A few of many: draw a text, each equally likely, and skip the ones drawn before. The
+  // survey's walk counted the walked parts.
   const std::uint64_t n_fixed = fixed.Count();
+  const std::uint64_t n_pairs = walked_->pairs;
   while (result.emitted < k) {
     const std::uint64_t i = rng.Below64(total);
     std::uint32_t t[3];

@@ -101,7 +101,8 @@ class HeadlineSpace {
   static ListFigures Figures(const std::vector<std::string>& lines);
 
   // The distinct headlines; the expected repeats in a batch of `batch` (picked line by line
-  // uniformly) when `batch` is given. One walk over the triples that could coincide.
+  // uniformly) when `batch` is given. One walk over the triples that could coincide; without
+  // `batch` the walk is done once and kept.
   SpaceSurvey Survey(std::optional<std::uint64_t> batch = std::nullopt) const;
   std::optional<std::uint64_t> DistinctHeadlines() const { return Survey().distinct; }
   std::optional<double> ExpectedRepeats(std::uint64_t batch) const {
@@ -169,6 +170,13 @@ class HeadlineSpace {
   bool Fits(std::uint32_t p, std::uint32_t c, std::uint32_t s) const {
     return limits_.Fits(std::uint64_t{p_.length[p]} + c_.length[c] + s_.length[s] + Extra());
   }
+  // A survey, and how many fitting texts have a fixed prefix and a moving connector: where
+  // the closed-form part ends and the moving prefixes begin when one text is drawn.
+  struct Walked {
+    SpaceSurvey survey;
+    std::uint64_t pairs = 0;
+  };
+  Walked Walk(std::optional<std::uint64_t> batch) const;
   LineTriple PickFittingChoice(Pcg32& rng) const;
   // The fixed prefixes that fit beside connector c and suffix s: a run of fixed_by_length_.
   std::pair<const std::uint32_t*, const std::uint32_t*> FittingFixedPrefixes(std::uint32_t c,
@@ -202,6 +210,7 @@ class HeadlineSpace {
   FittingChoices line_choices_;  // of lines, when the limits cut
   std::vector<std::uint32_t> fixed_by_length_;  // the fixed prefixes, when the limits cut
   std::uint64_t work_limit_;
+  mutable std::optional<Walked> walked_;  // Walk(nullopt), once asked for
   bool triples_fit_ = false;  // every triple has a Rank below 2^63
   std::uint64_t triples_ = 0;
 };
