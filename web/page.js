@@ -12,6 +12,11 @@
   const CHART_DELAY_MS = 400; // the chart reads the lists once typing pauses this long
   const MAX_LIMIT = 100000;
   const MAX_BARS = 40; // more lengths than this share bars
+  // The result box shows at most this many headlines. A browser lays out every line of a text
+  // area at once, whether it is scrolled into view or not (a second or more for 100 000 lines),
+  // and the page would freeze; a larger result stays whole for 复制, 下载 and the clipboard,
+  // and 显示全部 puts all of it into the box when asked.
+  const BOX_LINES = 2000;
 
   const $ = (id) => document.getElementById(id);
   const boxes = {
@@ -36,6 +41,8 @@
   let saveTimer = 0;
   let running = false;
   let chartTimer = 0;
+  let wholeResult = null; // the whole result while the box shows only its beginning
+  let clipboardOk = true;
 
   function show(id, text) {
     const note = $(id);
@@ -270,10 +277,6 @@
     return { seed: Number(text), given: true };
   }
 
-  function nextFrame() {
-    return new Promise((resolve) => setTimeout(resolve, 0));
-  }
-
   async function copyToClipboard(text) {
     try {
       if (!navigator.clipboard || !navigator.clipboard.writeText) throw new Error("no clipboard");
@@ -285,8 +288,58 @@
   }
 
   function setClipboardNote(ok) {
-    show("clipboard-note", ok ? "" : "浏览器没有允许写入剪贴板：请点“复制”，或在结果框里全选后复制。");
-    $("copy").hidden = ok;
+    clipboardOk = ok;
+    show("clipboard-note", ok ? "" : wholeResult === null
+      ? "浏览器没有允许写入剪贴板：请点“复制”，或在结果框里全选后复制。"
+      : "浏览器没有允许写入剪贴板：请点“复制”。");
+    // Selecting the box copies only what it shows, so 复制 stays while it shows a part.
+    $("copy").hidden = ok && wholeResult === null;
+  }
+
+  // What 复制 and 下载 give: the box as the user may have edited it, or the whole result
+  // while the box shows only its beginning (and is read-only meanwhile).
+  function resultText() {
+    return wholeResult === null ? result.value : wholeResult;
+  }
+
+  function setResult(text, lineCount, boxLines = BOX_LINES) {
+    wholeResult = null;
+    result.readOnly = false;
+    $("show-all").hidden = true;
+    show("box-note", "");
+    if (lineCount <= boxLines) {
+      result.value = text;
+      return;
+    }
+    let end = -1;
+    for (let i = 0; i < boxLines; i++) end = text.indexOf("\n", end + 1);
+    wholeResult = text;
+    result.value = text.slice(0, end + 1);
+    result.readOnly = true;
+    show("box-note", `结果框只显示前 ${zh(boxLines)} 条，免得页面卡住；` +
+      `“复制”和“下载”给出全部 ${zh(lineCount)} 条。`);
+    $("show-all").hidden = false;
+  }
+
+  // Puts the whole result into the box when the author asks, freeze and all: the status says
+  // so first.
+  async function showAll() {
+    if (wholeResult === null || running) return;
+    running = true;
+    $("generate").disabled = true;
+    $("show-all").disabled = true;
+    try {
+      $("status").textContent = "正在把全部标题放进结果框，可能要几秒……";
+      await paintedFrame();
+      setResult(wholeResult, Infinity, Infinity);
+      setClipboardNote(clipboardOk);
+      result.focus(); // the button that had it is gone
+    } finally {
+      running = false;
+      $("generate").disabled = false;
+      $("show-all").disabled = false;
+      $("status").textContent = "";
+    }
   }
 
   async function generate() {
@@ -315,17 +368,23 @@
     }
   }
 
-  // Lets the page paint (the progress) before the next step.
+  // Lets the page paint (the progress) before the next step. A tab in the background paints
+  // no frames, so its batch goes on after a short wait instead.
   function paintedFrame() {
-    return new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+    return new Promise((resolve) => {
+      const timer = setTimeout(resolve, 100);
+      requestAnimationFrame(() => setTimeout(() => {
+        clearTimeout(timer);
+        resolve();
+      }, 0));
+    });
   }
 
   // A batch is made in pieces with the progress shown between them; the distinct headlines
-  // are counted piece by piece too. Filling the box is the one step that cannot be split (the
-  // browser lays out all of its lines at once, and every piece added later would lay them
-  // out again), so the page says so first and fills it once.
+  // are counted piece by piece too. The box gets the result once, at the end: a piece added
+  // later would have the browser lay out every line before it again.
   async function makeBatch(seed, limits) {
-    result.value = "";
+    setResult("", 0);
     $("figures").textContent = "";
     show("fit-note", "");
     show("clipboard-note", "");
@@ -365,18 +424,13 @@
         const done = Math.min(made + PIECE, batch.count);
         progress.value = done / batch.count;
         if (large) status.textContent = `已生成 ${done.toLocaleString("zh-CN")} / ${batch.count.toLocaleString("zh-CN")}`;
-        if (done < batch.count) await nextFrame();
+        if (done < batch.count) await paintedFrame();
       }
     } finally {
       batch.free();
     }
     const text = pieces.join("");
-    if (large) {
-      status.textContent = `正在把 ${lineCount.toLocaleString("zh-CN")} 条标题放进结果框……`;
-      await paintedFrame();
-    }
-    performance.mark("quillora:fill"); // the benchmark tells this step from the pieces
-    result.value = text;
+    setResult(text, lineCount);
     progress.hidden = true;
     status.textContent = "";
     const distinct = seen.size;
@@ -401,18 +455,32 @@
   }
 
   async function copyAgain() {
-    let ok = await copyToClipboard(result.value);
+    const text = resultText();
+    let ok = await copyToClipboard(text);
     if (!ok) {
-      result.focus();
-      result.select();
+      // The older way: a copy command whose event hands over the text, box or no box.
+      const onCopy = (e) => {
+        e.clipboardData.setData("text/plain", text);
+        e.preventDefault();
+      };
+      document.addEventListener("copy", onCopy);
       try {
         ok = document.execCommand("copy");
       } catch (e) {
         ok = false;
+      } finally {
+        document.removeEventListener("copy", onCopy);
       }
     }
     setClipboardNote(ok);
-    if (!ok) show("clipboard-note", "还是没能写入剪贴板：结果已经全选，请按 Ctrl+C（手机上长按）复制。");
+    if (ok) return;
+    if (wholeResult === null) {
+      result.focus();
+      result.select();
+      show("clipboard-note", "还是没能写入剪贴板：结果已经全选，请按 Ctrl+C（手机上长按）复制。");
+    } else {
+      show("clipboard-note", "还是没能写入剪贴板：请用“下载”取得全部标题。");
+    }
   }
 
   function save(bytes, name, type) {
@@ -511,7 +579,8 @@
     });
     $("copy").addEventListener("click", copyAgain);
     $("download").addEventListener("click", () =>
-      save(result.value, "标题.txt", "text/plain;charset=utf-8"));
+      save(resultText(), "标题.txt", "text/plain;charset=utf-8"));
+    $("show-all").addEventListener("click", showAll);
     $("import").addEventListener("change", importFile);
     $("export").addEventListener("click", exportFile);
     for (const id of ["generate", "restore", "export"]) $(id).disabled = false;

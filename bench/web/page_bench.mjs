@@ -1,6 +1,6 @@
 // The page in headless Chromium: its size, open to ready, and click to result for 10 000 and
-// 100 000 headlines with the longest task the main thread ran meanwhile, typing into a list of
-// 50 000 lines, and the chart of headline lengths of such a list.
+// 100 000 headlines with the longest the page went without painting meanwhile, typing into a
+// list of 50 000 lines, and the chart of headline lengths of such a list.
 //   node bench/web/page_bench.mjs        (after: cmake --preset web && cmake --build --preset web)
 import fs from "node:fs";
 import { launch, openPage, pagePath } from "../../tests/web/harness.mjs";
@@ -32,15 +32,31 @@ for (let i = 0; i < RUNS; i++) {
 }
 console.log(`open to ready: median ${ms(median(ready))} of ${RUNS} (${ready.map((x) => x.toFixed(0)).join(", ")})`);
 
-// Click to result: from the click to the frame after the result box holds the headlines.
+// Click to result: from the click to the frame after the figures appear, with the longest task
+// the main thread ran meanwhile. Beside it, in the same run, 显示全部 on the 100 000: the box
+// given every line at once, which is what the box would cost if it always took everything.
 const page = await openPage(browser, { initScript: () => {
   window.__longTasks = [];
   new PerformanceObserver((list) => {
     for (const e of list.getEntries()) window.__longTasks.push({ start: e.startTime, duration: e.duration });
   }).observe({ type: "longtask", buffered: true });
+  // Every frame's time: a long gap between two frames is a page that cannot paint or answer,
+  // whichever work held it (the long-task entries leave out some of the browser's own layout).
+  window.__frames = [];
+  const tick = (t) => { window.__frames.push(t); requestAnimationFrame(tick); };
+  requestAnimationFrame(tick);
+  // The longest the page went without a frame, or ran one task, between a and b.
+  window.__stall = (a, b) => {
+    const f = window.__frames.filter((t) => t >= a && t <= b + 50);
+    let gap = f.length ? f[0] - a : b - a;
+    for (let i = 1; i < f.length; i++) gap = Math.max(gap, f[i] - f[i - 1]);
+    return Math.max(gap, ...window.__longTasks
+      .filter((t) => t.start + t.duration >= a && t.start <= b).map((t) => t.duration));
+  };
 } });
+const clickLongest = {}, showAllLongest = [], showAllTimes = [];
 for (const count of [10000, 100000]) {
-  const times = [], longest = [], rest = [];
+  const times = [], longest = [];
   for (let i = 0; i < RUNS; i++) {
     const r = await page.evaluate(async (n) => {
       const figures = document.getElementById("figures");
@@ -56,28 +72,48 @@ for (const count of [10000, 100000]) {
       await frame();
       const t1 = performance.now();
       await new Promise((res) => setTimeout(res, 50)); // let the observer report the last task
-      const tasks = window.__longTasks.filter((t) => t.start + t.duration >= t0 && t.start <= t1);
-      // The tasks that made and counted the headlines, before the page started filling the box
-      // (it marks that moment): filling the box is laid out by the browser in one go.
-      const fill = performance.getEntriesByName("quillora:fill").map((m) => m.startTime).find((s) => s >= t0);
-      const before = fill === undefined ? null : tasks.filter((t) => t.start + t.duration <= fill);
-      performance.clearMarks("quillora:fill");
-      const lines = document.getElementById("result").value.split("\n").length - 1;
-      return { time: t1 - t0, longest: Math.max(0, ...tasks.map((t) => t.duration)),
-        rest: before && Math.max(0, ...before.map((t) => t.duration)), lines };
+      const r = { time: t1 - t0, longest: window.__stall(t0, t1),
+        made: Number(/共 ([\d,]+) 条标题/.exec(figures.textContent)[1].replace(/,/g, "")),
+        whole: (await navigator.clipboard.readText()).split("\n").length - 1,
+        boxLines: document.getElementById("result").value.split("\n").length - 1 };
+      const showAll = document.getElementById("show-all");
+      if (!showAll.hidden) {
+        const s0 = performance.now();
+        showAll.click();
+        while (!showAll.hidden) await new Promise((res) => setTimeout(res, 5));
+        await frame();
+        const s1 = performance.now();
+        await new Promise((res) => setTimeout(res, 50));
+        r.showAll = { time: s1 - s0, longest: window.__stall(s0, s1),
+          boxLines: document.getElementById("result").value.split("\n").length - 1 };
+        // A batch of none empties the box, outside the time measured, so that every run
+        // starts as the first does.
+        figures.textContent = "";
+        document.getElementById("count").value = "0";
+        document.getElementById("generate").click();
+        while (figures.textContent === "") await new Promise((res) => setTimeout(res, 5));
+      }
+      return r;
     }, count);
-    if (r.lines !== count) throw new Error(`made ${r.lines} headlines, not ${count}`);
+    if (r.made !== count || r.whole !== count) throw new Error(`made ${r.made} (${r.whole} copied), not ${count}`);
+    if (r.showAll && r.showAll.boxLines !== count) throw new Error(`显示全部 showed ${r.showAll.boxLines}`);
     times.push(r.time);
     longest.push(r.longest);
-    rest.push(r.rest);
+    if (r.showAll) { showAllLongest.push(r.showAll.longest); showAllTimes.push(r.showAll.time); }
+    if (i === 0) console.log(`  ${count} headlines: the box shows ${r.boxLines} lines, the clipboard holds ${r.whole}`);
   }
-  console.log(`click to result, ${count} headlines: median ${ms(median(times))}; longest main-thread task ` +
-    `median ${ms(median(longest))}, worst ${ms(Math.max(...longest))}; before filling the box ` +
-    (rest.includes(null) ? "(not marked by this page)" : `median ${ms(median(rest))}, worst ${ms(Math.max(...rest))}`) +
-    ` (${RUNS} runs)`);
+  clickLongest[count] = median(longest);
+  console.log(`click to result, ${count} headlines: median ${ms(median(times))}; longest without painting ` +
+    `median ${ms(median(longest))}, worst ${ms(Math.max(...longest))} (${RUNS} runs)`);
+}
+if (showAllLongest.length) {
+  console.log(`显示全部, 100000 headlines into the box: longest without painting median ` +
+    `${ms(median(showAllLongest))} (click to box filled: ${showAllTimes.map((t) => t.toFixed(0)).join(", ")} ms); ratio to the click's ` +
+    `${(median(showAllLongest) / clickLongest[100000]).toFixed(1)}`);
 }
 // Typing into a list of 50 000 lines: from each key to the frame that shows it, and the
-// longest task meanwhile (saving included: it follows a pause in the typing).
+// longest the page went without painting meanwhile (saving included: it follows a pause in the
+// typing).
 {
   const big = Array.from({ length: 50000 }, (_, i) => `第${i}行的短语`).join("\n");
   await page.evaluate((t) => {
@@ -100,16 +136,16 @@ for (const count of [10000, 100000]) {
   await page.waitForTimeout(800); // the save that follows the pause
   const typing = await page.evaluate(() => ({
     delays: window.__keyDelays,
-    longest: Math.max(0, ...window.__longTasks.filter((t) => t.start >= window.__typingStart).map((t) => t.duration)),
+    longest: window.__stall(window.__typingStart, performance.now() - 50),
     saved: JSON.parse(localStorage.getItem("quillora")).prefixes.startsWith("新的短语在这里输入完毕abc"),
   }));
   console.log(`typing into a 50 000-line list: key to frame median ${ms(median(typing.delays))}, ` +
-    `worst ${ms(Math.max(...typing.delays))} (${typing.delays.length} keys); longest main-thread task ` +
+    `worst ${ms(Math.max(...typing.delays))} (${typing.delays.length} keys); longest without painting ` +
     `${ms(typing.longest)}; saved afterwards: ${typing.saved}`);
 }
 // The chart of headline lengths with the options open: a limit changed while the prefixes hold
-// 50 000 lines; the longest main-thread task from the change until the chart is drawn (the
-// lists are read once, after the pause that typing waits for).
+// 50 000 lines; the longest the page went without painting from the change until the chart is
+// drawn (the lists are read once, after the pause that typing waits for).
 {
   const chart = await page.evaluate(async () => {
     document.getElementById("more").open = true;
@@ -124,12 +160,12 @@ for (const count of [10000, 100000]) {
       box.dispatchEvent(new Event("input"));
       while (summary.dataset.drawn !== "1") await new Promise((r) => setTimeout(r, 5));
       await new Promise((r) => setTimeout(r, 50));
-      longest.push(Math.max(0, ...window.__longTasks.filter((t) => t.start >= t0).map((t) => t.duration)));
+      longest.push(window.__stall(t0, performance.now() - 50));
     }
     return { longest, bars: document.querySelectorAll("#chart-plot .bar").length };
   });
-  console.log(`chart of a 50 000-line list after a limit changes: longest main-thread task median ` +
-    `${ms(median(chart.longest))}, worst ${ms(Math.max(...chart.longest))} (5 changes; 0 = none over 50 ms; ` +
+  console.log(`chart of a 50 000-line list after a limit changes: longest without painting median ` +
+    `${ms(median(chart.longest))}, worst ${ms(Math.max(...chart.longest))} (5 changes; ` +
     `${chart.bars} bars)`);
 }
 await browser.close();

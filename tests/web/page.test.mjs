@@ -86,33 +86,68 @@ test("generate 10: the result box, the clipboard and the figures", async () => {
   await page.context().close();
 });
 
-test("a refused clipboard says so and offers 复制", async () => {
+test("a refused clipboard says so, and 复制 hands over the whole result", async () => {
   const page = await openPage(browser, {
     clipboard: false,
     initScript: () => {
       navigator.clipboard.writeText = () => Promise.reject(new DOMException("denied", "NotAllowedError"));
+      // What the older copy command put on the clipboard, read after the page's own handler.
+      window.addEventListener("copy", (e) => { window.copied = e.clipboardData.getData("text/plain"); });
     },
   });
-  await generate(page, 3);
+  // One line more than the box shows: selecting the box would not copy it all.
+  const shown = await generate(page, 2001);
+  assert.equal(shown.length, 2000);
   assert.match(await page.locator("#clipboard-note").textContent(), /剪贴板/);
   await button(page, "复制").click();
+  const copied = linesOf(await page.evaluate(() => window.copied));
+  assert.equal(copied.length, 2001);
+  assert.deepEqual(copied.slice(0, 2000), shown);
   await page.context().close();
 });
 
 test("the count: the window's rule", async () => {
   const page = await openPage(browser);
-  const cases = [["１２", 12], ["abc", 0], ["0", 0], ["-3", 0], [" 7x", 7], ["200000", 100000]];
-  let lines;
+  const cases = [["１２", 12], ["abc", 0], ["0", 0], ["-3", 0], [" 7x", 7], ["2000", 2000]];
   for (const [text, want] of cases) {
-    lines = await generate(page, text);
-    assert.equal(lines.length, want, `count ${JSON.stringify(text)}`);
+    assert.equal((await generate(page, text)).length, want, `count ${JSON.stringify(text)}`);
+    assert.equal(await box(page, "result").evaluate((e) => e.readOnly), false);
+    assert.ok(await button(page, "显示全部").isHidden());
   }
-  // The 100 000 were made and counted in pieces, with the progress between them; all reached
-  // the box, and the distinct ones are counted across the pieces.
+  onlyTheFile(page);
+  await page.context().close();
+});
+
+test("100 000 headlines: the box shows the first 2 000, the clipboard, 复制, 下载 and 显示全部 all", async () => {
+  const page = await openPage(browser);
+  const shown = await generate(page, "200000");
+  const whole = await page.evaluate(() => navigator.clipboard.readText());
+  const lines = linesOf(whole);
+  assert.equal(lines.length, 100000);
+  assert.deepEqual(shown, lines.slice(0, 2000));
+  // The part the box shows cannot be edited: what 复制 and 下载 give would not follow it.
+  assert.equal(await box(page, "result").evaluate((e) => e.readOnly), true);
+  assert.match(await page.locator("#box-note").textContent(), /前 2,000 条.*全部 100,000 条/);
+  // The 100 000 were made and counted in pieces, with the progress between them; the distinct
+  // ones are counted across the pieces.
   assert.equal(await page.locator("#progress").isHidden(), true);
   assert.equal(await page.locator("#status").textContent(), "");
   const distinct = new Set(lines).size.toLocaleString("en-US");
   assert.match(await page.locator("#figures").textContent(), new RegExp(`共 100,000 条标题，其中不同的 ${distinct} 条`));
+
+  await page.evaluate(() => navigator.clipboard.writeText(""));
+  await button(page, "复制").click();
+  await waitUntil(page, async () => (await navigator.clipboard.readText()) !== "");
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), whole);
+  const [download] = await Promise.all([page.waitForEvent("download"), button(page, "下载").click()]);
+  assert.equal(fs.readFileSync(await download.path(), "utf8"), whole);
+
+  await button(page, "显示全部").click();
+  await waitUntil(page, () => document.getElementById("show-all").hidden);
+  assert.equal(await box(page, "result").inputValue(), whole);
+  assert.equal(await box(page, "result").evaluate((e) => e.readOnly), false);
+  assert.ok(await page.locator("#box-note").isHidden());
+  assert.ok(await button(page, "复制").isHidden());
   onlyTheFile(page);
   await page.context().close();
 });
@@ -288,7 +323,8 @@ test("axe: no serious or critical violation, on a desktop and on a phone", async
     await page.getByLabel("最少字数", { exact: true }).fill("16");
     await page.getByLabel("最多字数", { exact: true }).fill("30");
     await waitUntil(page, () => document.querySelectorAll("#chart-plot .mark").length === 2);
-    await generate(page, 3);
+    // A result larger than the box shows: the read-only box, its note and 显示全部.
+    await generate(page, 2001);
     await page.getByLabel("最多字数", { exact: true }).fill("3０x");
     await page.evaluate(axe);
     const violations = await page.evaluate(async () => (await window.axe.run()).violations
