@@ -45,18 +45,20 @@ const page = await openPage(browser, { initScript: () => {
   window.__frames = [];
   const tick = (t) => { window.__frames.push(t); requestAnimationFrame(tick); };
   requestAnimationFrame(tick);
-  // The longest the page went without a frame, or ran one task, between a and b.
+  // The longest task reported between a and b (0: none over 50 ms), and the longest the page
+  // went without a frame, or ran one task, then.
+  window.__longestTask = (a, b) => Math.max(0, ...window.__longTasks
+    .filter((t) => t.start + t.duration >= a && t.start <= b).map((t) => t.duration));
   window.__stall = (a, b) => {
     const f = window.__frames.filter((t) => t >= a && t <= b + 50);
     let gap = f.length ? f[0] - a : b - a;
     for (let i = 1; i < f.length; i++) gap = Math.max(gap, f[i] - f[i - 1]);
-    return Math.max(gap, ...window.__longTasks
-      .filter((t) => t.start + t.duration >= a && t.start <= b).map((t) => t.duration));
+    return Math.max(gap, window.__longestTask(a, b));
   };
 } });
 const clickLongest = {}, showAllLongest = [], showAllTimes = [];
 for (const count of [10000, 100000]) {
-  const times = [], longest = [];
+  const times = [], longest = [], tasks = [];
   for (let i = 0; i < RUNS; i++) {
     const r = await page.evaluate(async (n) => {
       const figures = document.getElementById("figures");
@@ -72,7 +74,7 @@ for (const count of [10000, 100000]) {
       await frame();
       const t1 = performance.now();
       await new Promise((res) => setTimeout(res, 50)); // let the observer report the last task
-      const r = { time: t1 - t0, longest: window.__stall(t0, t1),
+      const r = { time: t1 - t0, longest: window.__stall(t0, t1), task: window.__longestTask(t0, t1),
         made: Number(/共 ([\d,]+) 条标题/.exec(figures.textContent)[1].replace(/,/g, "")),
         whole: (await navigator.clipboard.readText()).split("\n").length - 1,
         boxLines: document.getElementById("result").value.split("\n").length - 1 };
@@ -99,12 +101,14 @@ for (const count of [10000, 100000]) {
     if (r.showAll && r.showAll.boxLines !== count) throw new Error(`显示全部 showed ${r.showAll.boxLines}`);
     times.push(r.time);
     longest.push(r.longest);
+    tasks.push(r.task);
     if (r.showAll) { showAllLongest.push(r.showAll.longest); showAllTimes.push(r.showAll.time); }
     if (i === 0) console.log(`  ${count} headlines: the box shows ${r.boxLines} lines, the clipboard holds ${r.whole}`);
   }
   clickLongest[count] = median(longest);
   console.log(`click to result, ${count} headlines: median ${ms(median(times))}; longest without painting ` +
-    `median ${ms(median(longest))}, worst ${ms(Math.max(...longest))} (${RUNS} runs)`);
+    `median ${ms(median(longest))}, worst ${ms(Math.max(...longest))}; longest task median ` +
+    `${ms(median(tasks))}, worst ${ms(Math.max(...tasks))} (${RUNS} runs)`);
 }
 if (showAllLongest.length) {
   console.log(`显示全部, 100000 headlines into the box: longest without painting median ` +
@@ -113,35 +117,49 @@ if (showAllLongest.length) {
 }
 // Typing into a list of 50 000 lines: from each key to the frame that shows it, and the
 // longest the page went without painting meanwhile (saving included: it follows a pause in the
-// typing).
-{
-  const big = Array.from({ length: 50000 }, (_, i) => `第${i}行的短语`).join("\n");
-  await page.evaluate((t) => {
-    document.getElementById("result").value = "";
-    const box = document.getElementById("prefixes");
+// typing). Beside it, the same keys in a bare text area of the same lines and styles, on a page
+// with no script of ours: what the browser itself costs.
+const TYPED = "新的短语在这里输入完毕abcdefg";
+const big = Array.from({ length: 50000 }, (_, i) => `第${i}行的短语`).join("\n");
+async function typeInto(target, id) {
+  await target.evaluate(([t, boxId]) => {
+    const box = document.getElementById(boxId);
     box.value = t;
     box.focus();
     box.setSelectionRange(0, 0);
-  }, big);
-  await page.evaluate(() => new Promise((r) => setTimeout(r, 500)));
-  await page.evaluate(() => {
+  }, [big, id]);
+  await target.evaluate(() => new Promise((r) => setTimeout(r, 500)));
+  await target.evaluate((boxId) => {
     window.__keyDelays = [];
-    document.getElementById("prefixes").addEventListener("input", () => {
+    document.getElementById(boxId).addEventListener("input", () => {
       const t = performance.now();
       requestAnimationFrame(() => setTimeout(() => window.__keyDelays.push(performance.now() - t), 0));
     });
     window.__typingStart = performance.now();
-  });
-  for (const ch of "新的短语在这里输入完毕abc") await page.keyboard.type(ch, { delay: 50 });
-  await page.waitForTimeout(800); // the save that follows the pause
-  const typing = await page.evaluate(() => ({
-    delays: window.__keyDelays,
+  }, id);
+  for (const ch of TYPED) await target.keyboard.type(ch, { delay: 50 });
+  await target.waitForTimeout(800); // the save that follows the pause
+  return target.evaluate(() => window.__keyDelays);
+}
+{
+  await page.evaluate(() => { document.getElementById("result").value = ""; });
+  const delays = await typeInto(page, "prefixes");
+  const typing = await page.evaluate((typed) => ({
     longest: window.__stall(window.__typingStart, performance.now() - 50),
-    saved: JSON.parse(localStorage.getItem("quillora")).prefixes.startsWith("新的短语在这里输入完毕abc"),
-  }));
-  console.log(`typing into a 50 000-line list: key to frame median ${ms(median(typing.delays))}, ` +
-    `worst ${ms(Math.max(...typing.delays))} (${typing.delays.length} keys); longest without painting ` +
+    saved: JSON.parse(localStorage.getItem("quillora")).prefixes.startsWith(typed),
+  }), TYPED);
+  const bare = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  const css = fs.readFileSync(new URL("../../web/page.css", import.meta.url), "utf8");
+  await bare.setContent(`<!doctype html><html lang="zh-CN"><style>${css}</style><body><div class="list">` +
+    `<textarea id="box" spellcheck="false" wrap="off" rows="10"></textarea></div></body></html>`);
+  const bareDelays = await typeInto(bare, "box");
+  await bare.close();
+  console.log(`typing into a 50 000-line list: key to frame median ${ms(median(delays))}, ` +
+    `worst ${ms(Math.max(...delays))} (${delays.length} keys); longest without painting ` +
     `${ms(typing.longest)}; saved afterwards: ${typing.saved}`);
+  console.log(`  the same keys in a bare text area: median ${ms(median(bareDelays))}, worst ` +
+    `${ms(Math.max(...bareDelays))}; ratio page/bare: median ${(median(delays) / median(bareDelays)).toFixed(2)}, ` +
+    `worst ${(Math.max(...delays) / Math.max(...bareDelays)).toFixed(2)}`);
 }
 // The chart of headline lengths with the options open: a limit changed while the prefixes hold
 // 50 000 lines; the longest the page went without painting from the change until the chart is
