@@ -79,7 +79,7 @@ for (const count of [10000, 100000]) {
         whole: (await navigator.clipboard.readText()).split("\n").length - 1,
         boxLines: document.getElementById("result").value.split("\n").length - 1 };
       const showAll = document.getElementById("show-all");
-      if (!showAll.hidden) {
+      if (!showAll.hidden && n === 100000) {
         const s0 = performance.now();
         showAll.click();
         while (!showAll.hidden) await new Promise((res) => setTimeout(res, 5));
