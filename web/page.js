@@ -302,44 +302,59 @@
     return wholeResult === null ? result.value : wholeResult;
   }
 
-  function setResult(text, lineCount, boxLines = BOX_LINES) {
+  // The box holds all of the text, editable.
+  function fillBox(text) {
     wholeResult = null;
     result.readOnly = false;
     $("show-all").hidden = true;
     show("box-note", "");
-    if (lineCount <= boxLines) {
-      result.value = text;
+    result.value = text;
+  }
+
+  function setResult(text, lineCount) {
+    if (lineCount <= BOX_LINES) {
+      fillBox(text);
       return;
     }
     let end = -1;
-    for (let i = 0; i < boxLines; i++) end = text.indexOf("\n", end + 1);
+    for (let i = 0; i < BOX_LINES; i++) end = text.indexOf("\n", end + 1);
     wholeResult = text;
     result.value = text.slice(0, end + 1);
     result.readOnly = true;
-    show("box-note", `结果框只显示前 ${zh(boxLines)} 条，免得页面卡住；` +
+    show("box-note", `结果框只显示前 ${zh(BOX_LINES)} 条，免得页面卡住；` +
       `“复制”和“下载”给出全部 ${zh(lineCount)} 条。`);
     $("show-all").hidden = false;
   }
 
-  // Puts the whole result into the box when the author asks, freeze and all: the status says
-  // so first.
-  async function showAll() {
-    if (wholeResult === null || running) return;
+  // Runs a step that writes the result (a batch, or 显示全部) with both buttons off meanwhile;
+  // a click that comes while one runs does nothing.
+  async function whileBusy(step) {
+    if (running) return;
     running = true;
     $("generate").disabled = true;
     $("show-all").disabled = true;
     try {
-      $("status").textContent = "正在把全部标题放进结果框，可能要几秒……";
-      await paintedFrame();
-      setResult(wholeResult, Infinity, Infinity);
-      setClipboardNote(clipboardOk);
-      result.focus(); // the button that had it is gone
+      await step();
     } finally {
       running = false;
       $("generate").disabled = false;
       $("show-all").disabled = false;
+      $("progress").hidden = true;
       $("status").textContent = "";
     }
+  }
+
+  // Puts the whole result into the box when the author asks, freeze and all: the status says
+  // so first.
+  function showAll() {
+    return whileBusy(async () => {
+      if (wholeResult === null) return;
+      $("status").textContent = "正在把全部标题放进结果框，可能要几秒……";
+      await paintedFrame();
+      fillBox(wholeResult);
+      setClipboardNote(clipboardOk);
+      result.focus(); // the button that had it is gone
+    });
   }
 
   async function generate() {
@@ -356,16 +371,7 @@
       show("clipboard-note", "字数限制有误（见“更多选项”里的提示），没有生成标题。");
       return;
     }
-    running = true;
-    $("generate").disabled = true;
-    try {
-      await makeBatch(seed, limits);
-    } finally {
-      running = false;
-      $("generate").disabled = false;
-      $("progress").hidden = true;
-      $("status").textContent = "";
-    }
+    await whileBusy(() => makeBatch(seed, limits));
   }
 
   // Lets the page paint (the progress) before the next step. A tab in the background paints
@@ -384,7 +390,7 @@
   // are counted piece by piece too. The box gets the result once, at the end: a piece added
   // later would have the browser lay out every line before it again.
   async function makeBatch(seed, limits) {
-    setResult("", 0);
+    fillBox("");
     $("figures").textContent = "";
     show("fit-note", "");
     show("clipboard-note", "");
