@@ -593,7 +593,16 @@
     document.body.dataset.ready = "1";
   }
 
-  createQuilloraEngine().then(start, (e) => {
+  // The engine's module, from the base64 the page holds (see inline.py).
+  function wasmBytes() {
+    const text = atob(quilloraWasm.slice(quilloraWasm.indexOf(",") + 1));
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+    return bytes;
+  }
+
+  // Given its module as bytes, the loader compiles them as they are and fetches nothing.
+  createQuilloraEngine({ wasmBinary: wasmBytes() }).then(start, (e) => {
     show("storage-note", "本页的生成器没能启动：" + String(e && e.message || e));
   });
 })();
