@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Makes quillora.html: the page's template with its styles and its script (the engine's
-loader, its WebAssembly module as a base64 data: address in the variable quilloraWasm, then the
-page's own script) written into it, and a Content-Security-Policy that allows exactly those
-two, by their SHA-256, and nothing from any address.
+loader, its WebAssembly module as a base64 data: address in the variable quilloraWasm, the
+batch's steps and worker, then the page's own script) written into it, and a
+Content-Security-Policy that allows exactly those two, by their SHA-256, and nothing from any
+address. The page starts its worker from its own script as a blob: address, which is all that
+worker-src allows.
 
 usage: inline.py WEB_SOURCE_DIR ENGINE_JS ENGINE_WASM OUTPUT_HTML VERSION
 """
@@ -25,6 +27,7 @@ def main():
         wasm = base64.b64encode(f.read()).decode("ascii")
     script = "\n".join(["", read(engine_js),
                         f'var quilloraWasm = "data:application/octet-stream;base64,{wasm}";',
+                        read(os.path.join(source, "worker.js")),
                         read(os.path.join(source, "page.js"))])
     for name, text in (("style", style), ("script", script)):
         if ("</" + name) in text.lower():
@@ -32,6 +35,7 @@ def main():
     csp = "; ".join([
         "default-src 'none'",
         f"script-src {digest(script)} 'wasm-unsafe-eval'",
+        "worker-src blob:",
         f"style-src {digest(style)}",
         "connect-src 'none'",
         "base-uri 'none'",

@@ -4,6 +4,7 @@
 // never as markup.
 (function () {
   "use strict";
+  if (typeof document === "undefined") return; // the same script in the page's worker
 
   const STORE_KEY = "quillora";
   const STORE_VERSION = 1;
@@ -386,25 +387,196 @@
     });
   }
 
-  // A batch is made in pieces with the progress shown between them; the distinct headlines
-  // are counted piece by piece too. The box gets the result once, at the end: a piece added
-  // later would have the browser lay out every line before it again.
+  // ---- The engine's thread ----------------------------------------------------------------
+
+  // Batches run in a worker made from this page's own script (its text, as a blob: address the
+  // Content-Security-Policy lets workers come from), so that the page paints and answers while
+  // one is made and while its distinct headlines are counted. A job that comes while the worker
+  // still counts ends that worker and starts another; a job that fails leaves a fresh worker for
+  // the next. Where the browser refuses workers, the page runs the same steps itself.
+  const ownScript = document.currentScript ? document.currentScript.text : "";
+  const thread = (function () {
+    let url = null;
+    let worker = null;
+    let ready = false;
+    let here = false; // no worker: the jobs run in the page
+    let busy = 0; // the job the worker is on, 0 when idle
+    let jobs = 0;
+    const listeners = new Map();
+
+    function deliver(message) {
+      const listener = listeners.get(message.job);
+      if (message.type === "end" || message.type === "error") {
+        listeners.delete(message.job);
+        if (busy === message.job) busy = 0;
+      }
+      if (message.type === "error") stop();
+      if (listener) listener(message);
+    }
+
+    function stop() {
+      if (worker) worker.terminate();
+      worker = null;
+      ready = false;
+      busy = 0;
+    }
+
+    // The worker could not start: the page takes over, including the job it was given.
+    function takeOver(pending) {
+      stop();
+      here = true;
+      for (const [job, request] of pending) runHere(job, request);
+    }
+
+    function start() {
+      const pending = new Map();
+      try {
+        if (typeof Worker === "undefined") throw new Error("no workers");
+        url = url || URL.createObjectURL(new Blob([ownScript], { type: "text/javascript" }));
+        worker = new Worker(url);
+      } catch (e) {
+        takeOver(pending);
+        return null;
+      }
+      const current = worker;
+      worker.onmessage = (e) => {
+        if (worker !== current) return;
+        if (e.data.type === "ready") {
+          ready = true;
+          pending.clear();
+        } else if (!ready && e.data.type === "error" && e.data.job === undefined) {
+          takeOver(pending);
+        } else {
+          deliver(e.data);
+        }
+      };
+      worker.onerror = (e) => {
+        if (worker !== current) return;
+        e.preventDefault();
+        if (!ready) {
+          takeOver(pending);
+        } else {
+          const job = busy;
+          stop();
+          deliver({ job, type: "error", message: String(e.message || "worker failed") });
+        }
+      };
+      return pending;
+    }
+
+    async function runHere(job, request) {
+      try {
+        for (const message of quilloraBatchJob(engine, request)) {
+          deliver({ job, ...message });
+          // The result is shown before the count starts, and a large batch shows its progress.
+          if (message.type === "piece" || message.type === "done") await paintedFrame();
+        }
+        deliver({ job, type: "end" });
+      } catch (e) {
+        deliver({ job, type: "error", message: String(e && e.message || e) });
+      }
+    }
+
+    return {
+      // Warms the worker up before the first click.
+      prepare() {
+        if (!worker && !here) start();
+      },
+      // Runs a batch job; `listener` gets its messages (see quilloraBatchJob), each with the
+      // job's number, which this returns, then { type: "end" }, or { type: "error", message }
+      // when it fails.
+      run(request, listener) {
+        const job = ++jobs;
+        listeners.set(job, listener);
+        if (busy) stop(); // the last job was still counting: nobody waits for that any more
+        let pending = null;
+        if (!here && !worker) pending = start();
+        if (here) {
+          runHere(job, request);
+          return job;
+        }
+        if (pending) pending.set(job, request);
+        busy = job;
+        worker.postMessage({ job, request });
+        return job;
+      },
+    };
+  })();
+
+  // The distinct headlines the lists make, in all and within the limits, as counted or as the
+  // bounds the count reached (as quillora-cli --stats gives them).
+  function surveyText(survey, limits) {
+    const many = (exact, low, high) => exact ? BigInt(low).toLocaleString("zh-CN")
+      : low === high ? `超过 ${BigInt(high).toLocaleString("zh-CN")}`
+        : `${BigInt(low).toLocaleString("zh-CN")} 到 ${BigInt(high).toLocaleString("zh-CN")}`;
+    let text = `这三个列表一共能组成 ${many(survey.exact, survey.atLeast, survey.atMost)} 个不同的标题`;
+    if (limits.minChars || limits.maxChars !== null) {
+      text += `，其中 ${many(survey.fittingExact, survey.fittingAtLeast, survey.fittingAtMost)} 个符合字数限制`;
+    }
+    if (!survey.exact || ((limits.minChars || limits.maxChars !== null) && !survey.fittingExact)) {
+      text += "（有些短语含有分隔符，拼出的标题可能重合，在限定的时间里数不清，只能给出范围）";
+    }
+    return text;
+  }
+
+  // A batch is made by the engine's thread, in pieces, with the progress shown as they come; the
+  // distinct headlines are counted after the headlines are shown. The box gets the result once,
+  // at the end: a piece added later would have the browser lay out every line before it again.
+  // Until then the box, the figures and the clipboard keep the last result, which stays when
+  // anything goes wrong.
   async function makeBatch(seed, limits) {
-    fillBox("");
-    $("figures").textContent = "";
     show("fit-note", "");
     show("clipboard-note", "");
-    const count = engine.count(boxes.count.value);
-    const batch = engine.batch({
-      ...listOptions(limits),
-      unique: unique.checked,
-      seed: seed.seed,
-      count,
-    });
-    if (!batch.fits) {
+    const progress = $("progress");
+    const status = $("status");
+    const request = { ...listOptions(limits), unique: unique.checked, seed: seed.seed,
+      count: engine.count(boxes.count.value), survey: true };
+    progress.removeAttribute("value"); // under way, how far not yet known
+    progress.hidden = false;
+    status.textContent = request.unique ? "正在挑选不重复的标题……" : "正在生成……";
+    const figures = $("figures");
+    const pieces = [];
+    let start = null;
+    let done = null;
+    let text = "";
+    let job = 0;
+    try {
+      await new Promise((resolve, reject) => {
+        job = thread.run(request, (m) => {
+          if (m.type === "start") {
+            start = m;
+            if (!m.fits) resolve();
+          } else if (m.type === "piece") {
+            pieces.push(m.text);
+            progress.value = m.made / start.count;
+            status.textContent = `已生成 ${zh(m.made)} / ${zh(start.count)}`;
+          } else if (m.type === "done") {
+            done = m;
+            resolve();
+          } else if (m.type === "survey" && figures.dataset.job === String(m.job)) {
+            figures.textContent = figures.textContent.replace(figures.dataset.pending, surveyText(m.survey, limits));
+            figures.removeAttribute("aria-busy");
+          } else if (m.type === "error") {
+            if (done && figures.dataset.job === String(m.job)) {
+              figures.textContent = figures.textContent.replace(figures.dataset.pending,
+                `这三个列表能组成多少个不同的标题没能数出来（${m.message}）`);
+              figures.removeAttribute("aria-busy");
+            }
+            reject(new Error(m.message));
+          }
+        });
+      });
+      if (done) text = pieces.join("");
+    } catch (e) {
+      show("fit-note", `没能生成标题：${e && e.message || e}。结果框里还是上一次的结果。`);
+      return;
+    }
+    if (!start.fits) {
       // Nothing to show and nothing for the clipboard: the note says which limit to move.
-      const lengths = batch.lengths();
-      batch.free();
+      const lengths = start.lengths;
+      fillBox("");
+      figures.textContent = "";
+      figures.removeAttribute("aria-busy");
       show("fit-note", lengths.fittingChoices > 0
         ? "这些列表的短语组合太多（2^64 种以上），没法在字数限制内挑选：去掉字数限制，或者用短一些的列表。"
         : `没有一个标题符合字数限制：这些列表组成的标题最短 ${lengths.shortest} 字，最长 ${lengths.longest} 字。`);
@@ -412,49 +584,25 @@
       $("copy").hidden = true;
       return;
     }
-    const gaveUp = batch.gaveUp;
-    const progress = $("progress");
-    const status = $("status");
-    const large = batch.count > PIECE;
-    const pieces = [];
-    const seen = new Set();
-    let lineCount = 0;
-    try {
-      progress.hidden = !large;
-      for (let made = 0; made < batch.count; made += PIECE) {
-        const piece = batch.next(PIECE);
-        pieces.push(piece);
-        const lines = piece === "" ? [] : piece.slice(0, -1).split("\n");
-        lineCount += lines.length;
-        for (const line of lines) seen.add(line);
-        const done = Math.min(made + PIECE, batch.count);
-        progress.value = done / batch.count;
-        if (large) status.textContent = `已生成 ${done.toLocaleString("zh-CN")} / ${batch.count.toLocaleString("zh-CN")}`;
-        if (done < batch.count) await paintedFrame();
-      }
-    } finally {
-      batch.free();
+    // The figures, with the count under way; the count's message comes later, in a task of its
+    // own, and takes the place of `pending`.
+    setResult(text, done.made);
+    const pending = "这三个列表一共能组成多少个不同的标题：正在统计……";
+    figures.dataset.pending = pending;
+    figures.dataset.job = String(job);
+    figures.setAttribute("aria-busy", "true");
+    figures.textContent = `共 ${zh(done.made)} 条标题，其中不同的 ${zh(done.distinct)} 条；${pending}。` +
+      (seed.given ? "" : `（种子 ${seed.seed}）`);
+    const notes = [];
+    if (done.capped) {
+      notes.push(`只生成了 ${zh(done.made)} 条：再多一条，结果就要超过 ` +
+        `${engine.maxResultBytes() / 1048576} MiB（桌面版一次也最多生成这么多），所以停在这里。`);
     }
-    const text = pieces.join("");
-    setResult(text, lineCount);
-    progress.hidden = true;
-    status.textContent = "";
-    const distinct = seen.size;
-    seen.clear();
-    const all = batch.distinct === "" ? "多得数不清" : BigInt(batch.distinct).toLocaleString("zh-CN");
-    let figures = `共 ${lineCount.toLocaleString("zh-CN")} 条标题，其中不同的 ` +
-      `${distinct.toLocaleString("zh-CN")} 条；这三个列表一共能组成 ${all} 个不同的标题`;
-    if (limits.minChars || limits.maxChars !== null) {
-      figures += batch.fitting === "" ? "，符合字数限制的也多得数不清"
-        : `，其中 ${BigInt(batch.fitting).toLocaleString("zh-CN")} 个符合字数限制`;
-    }
-    figures += "。";
-    if (!seed.given) figures += `（种子 ${seed.seed}）`;
-    $("figures").textContent = figures;
-    if (gaveUp) {
-      show("fit-note", `只找到 ${zh(lineCount)} 条不重复的标题：很多短语组合拼出同样的文字，` +
+    if (start.gaveUp) {
+      notes.push(`只找到 ${zh(done.made)} 条不重复的标题：很多短语组合拼出同样的文字，` +
         "在限定的时间里找不到更多。");
     }
+    show("fit-note", notes.join("\n"));
     $("download").disabled = text === "";
     result.dataset.seed = String(seed.seed);
     setClipboardNote(await copyToClipboard(text));
@@ -591,18 +739,10 @@
     $("export").addEventListener("click", exportFile);
     for (const id of ["generate", "restore", "export"]) $(id).disabled = false;
     document.body.dataset.ready = "1";
+    setTimeout(() => thread.prepare(), 0);
   }
 
-  // The engine's module, from the base64 the page holds (see inline.py).
-  function wasmBytes() {
-    const text = atob(quilloraWasm.slice(quilloraWasm.indexOf(",") + 1));
-    const bytes = new Uint8Array(text.length);
-    for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
-    return bytes;
-  }
-
-  // Given its module as bytes, the loader compiles them as they are and fetches nothing.
-  createQuilloraEngine({ wasmBinary: wasmBytes() }).then(start, (e) => {
+  createQuilloraEngine({ wasmBinary: quilloraWasmBytes() }).then(start, (e) => {
     show("storage-note", "本页的生成器没能启动：" + String(e && e.message || e));
   });
 })();

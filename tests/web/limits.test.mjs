@@ -19,14 +19,16 @@ async function openWithOptions(viewport) {
   return page;
 }
 
-// Clicks 生成标题 and waits until the figures or a note says what happened.
+// Clicks 生成标题 and waits until the figures (with the count of distinct headlines) or a note
+// says what happened.
 async function generate(page) {
   await page.evaluate(() => {
     for (const id of ["figures", "fit-note", "clipboard-note"]) document.getElementById(id).textContent = "";
   });
   await button(page, "生成标题").click();
   await waitUntil(page, () => ["figures", "fit-note", "clipboard-note"]
-    .some((id) => document.getElementById(id).textContent !== ""));
+    .some((id) => document.getElementById(id).textContent !== "") &&
+    !document.getElementById("figures").hasAttribute("aria-busy"));
   return linesOf(await box(page, "结果").inputValue());
 }
 

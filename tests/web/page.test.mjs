@@ -24,11 +24,13 @@ const LABELS = {
 const box = (page, name) => page.getByLabel(LABELS[name], { exact: true });
 const button = (page, name) => page.getByRole("button", { name, exact: true });
 
+// Clicks 生成标题 and waits for the figures, the count of distinct headlines included.
 async function generate(page, count) {
   if (count !== undefined) await box(page, "count").fill(String(count));
   await page.evaluate(() => { document.getElementById("figures").textContent = ""; });
   await button(page, "生成标题").click();
-  await waitUntil(page, () => document.getElementById("figures").textContent !== "");
+  await waitUntil(page, () => document.getElementById("figures").textContent !== "" &&
+    !document.getElementById("figures").hasAttribute("aria-busy"));
   return linesOf(await box(page, "result").inputValue());
 }
 
