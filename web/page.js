@@ -6,10 +6,8 @@
   "use strict";
   if (typeof document === "undefined") return; // the same script in the page's worker
 
-  const STORE_KEY = "quillora";
   const STORE_VERSION = 1;
   const SAVE_DELAY_MS = 300;
-  const PIECE = 5000; // headlines per step of a batch; the page paints between steps
   const CHART_DELAY_MS = 400; // the chart reads the lists once typing pauses this long
   const MAX_LIMIT = 100000;
   const MAX_BARS = 40; // more lengths than this share bars
@@ -52,19 +50,66 @@
   }
 
   // ---- Remembering ---------------------------------------------------------------------
+  //
+  // The boxes and options are kept in the browser's storage under a key of this file's own
+  // path, so that a copy of the page elsewhere (another folder, the download beside the zip's
+  // copy: every file:// page shares one storage) keeps its own lists. Every tab of this file
+  // hears the others' saves (the storage event) and takes what changed there into the boxes it
+  // has not changed itself; each value carries the time it was changed, so that two tabs that
+  // save at once keep the newer of each and end up showing the same.
+
+  // What the page saved before copies had keys of their own: read when this file has none yet.
+  const SHARED_KEY = "quillora";
+  const storeKey = `${SHARED_KEY}:${location.pathname}`;
+  // The remembered values, each read and written through the same pair.
+  const fields = {};
+  for (const [name, box] of Object.entries(boxes)) {
+    fields[name] = { get: () => box.value, set: (v) => { box.value = v; }, type: "string" };
+  }
+  fields.unique = { get: () => unique.checked, set: (v) => { unique.checked = v; }, type: "boolean" };
+  // Each field as this tab last saved or took it from the storage: { value, stamp }.
+  const synced = {};
+
+  function changedHere(name) {
+    return !synced[name] || fields[name].get() !== synced[name].value;
+  }
 
   function currentState() {
-    const state = { version: STORE_VERSION, unique: unique.checked, more: more.open };
-    for (const [name, box] of Object.entries(boxes)) state[name] = box.value;
+    const state = { version: STORE_VERSION, more: more.open, stamps: {} };
+    const now = Date.now();
+    for (const name of Object.keys(fields)) {
+      state[name] = fields[name].get();
+      state.stamps[name] = changedHere(name) ? now : synced[name].stamp;
+    }
     return state;
   }
 
-  function applyState(state) {
-    for (const [name, box] of Object.entries(boxes)) {
-      if (typeof state[name] === "string") box.value = state[name];
+  function stampOf(state, name) {
+    const stamps = state.stamps && typeof state.stamps === "object" ? state.stamps : {};
+    return typeof stamps[name] === "number" ? stamps[name] : 0;
+  }
+
+  // Takes a saved state into the boxes that this tab has not changed; true when this tab holds
+  // something newer than the state (which then wants saving).
+  function takeState(state) {
+    let newerHere = false;
+    for (const [name, field] of Object.entries(fields)) {
+      if (typeof state[name] !== field.type) continue;
+      const stamp = stampOf(state, name);
+      if (changedHere(name)) {
+        newerHere = true;
+        continue;
+      }
+      const mine = synced[name];
+      // Two tabs that changed a value in the same millisecond settle on the same one.
+      if (stamp > mine.stamp || (stamp === mine.stamp && String(state[name]) > String(mine.value))) {
+        field.set(state[name]);
+        synced[name] = { value: state[name], stamp };
+      } else if (stamp < mine.stamp || state[name] !== mine.value) {
+        newerHere = true;
+      }
     }
-    if (typeof state.unique === "boolean") unique.checked = state.unique;
-    if (typeof state.more === "boolean") more.open = state.more;
+    return newerHere;
   }
 
   function validState(state) {
@@ -75,33 +120,57 @@
     return typeof state.unique === "boolean";
   }
 
+  function parseState(text) {
+    try {
+      const state = JSON.parse(text);
+      return validState(state) ? state : null;
+    } catch (e) {
+      return null;
+    }
+  }
+
   function loadState() {
+    for (const [name, field] of Object.entries(fields)) synced[name] = { value: field.get(), stamp: 0 };
     let text;
     try {
-      text = window.localStorage.getItem(STORE_KEY);
+      text = window.localStorage.getItem(storeKey);
+      if (text === null) text = window.localStorage.getItem(SHARED_KEY);
     } catch (e) {
       show("storage-note", "这个浏览器不允许本页保存（例如隐私窗口）：页面照常工作，但关闭后不会记住列表和选项。");
       return;
     }
     if (text === null) return;
-    let state = null;
-    try {
-      state = JSON.parse(text);
-    } catch (e) {
-      state = null;
-    }
-    if (!validState(state)) {
+    const state = parseState(text);
+    if (!state) {
       show("storage-note", "保存的列表无法读取（已损坏或来自其他版本），现在显示的是内置列表。");
       return;
     }
-    applyState(state);
+    for (const [name, field] of Object.entries(fields)) {
+      if (typeof state[name] !== field.type) continue;
+      field.set(state[name]);
+      synced[name] = { value: state[name], stamp: stampOf(state, name) };
+    }
+    if (typeof state.more === "boolean") more.open = state.more;
   }
 
+  // Saves the boxes, merged with what another tab may have saved meanwhile (the newer of each).
   function saveNow() {
     clearTimeout(saveTimer);
     saveTimer = 0;
     try {
-      window.localStorage.setItem(STORE_KEY, JSON.stringify(currentState()));
+      const stored = parseState(window.localStorage.getItem(storeKey));
+      const state = currentState();
+      if (stored) {
+        for (const name of Object.keys(fields)) {
+          if (typeof stored[name] === fields[name].type && stampOf(stored, name) > state.stamps[name]) {
+            state[name] = stored[name];
+            state.stamps[name] = stampOf(stored, name);
+            fields[name].set(stored[name]);
+          }
+        }
+      }
+      window.localStorage.setItem(storeKey, JSON.stringify(state));
+      for (const name of Object.keys(fields)) synced[name] = { value: state[name], stamp: state.stamps[name] };
       if ($("storage-note").dataset.kind === "save") show("storage-note", "");
     } catch (e) {
       const full = e && (e.name === "QuotaExceededError" || e.code === 22);
@@ -110,6 +179,16 @@
         : "这个浏览器不允许本页保存（例如隐私窗口）：页面照常工作，但关闭后不会记住列表和选项。");
       $("storage-note").dataset.kind = "save";
     }
+  }
+
+  // Another tab of this file saved: its changes come into this one.
+  function onStorage(e) {
+    if (e.key !== storeKey || e.newValue === null) return;
+    const state = parseState(e.newValue);
+    if (!state) return;
+    if (takeState(state)) scheduleSave();
+    readLimits();
+    scheduleChart();
   }
 
   // A change is saved a moment later; typing only restarts the timer and reads nothing.
@@ -704,7 +783,7 @@
   function start(module) {
     engine = module.engine;
     gbkConverter = module.gbk;
-    window.quillora = { engine, gbk: module.gbk };
+    window.quillora = { engine, gbk: module.gbk, storeKey };
     const lists = engine.defaultLists();
     defaults = { prefixes: lists[0], connectors: lists[1], suffixes: lists[2] };
     for (const name of Object.keys(defaults)) boxes[name].value = defaults[name];
@@ -725,6 +804,7 @@
     readLimits();
     if (more.open) drawChart();
     window.addEventListener("pagehide", () => { if (saveTimer) saveNow(); });
+    window.addEventListener("storage", onStorage);
     $("generate").addEventListener("click", generate);
     $("restore").addEventListener("click", () => {
       for (const name of Object.keys(defaults)) boxes[name].value = defaults[name];

@@ -47,10 +47,11 @@ export function watch(page) {
 const reportViolations = () => document.addEventListener("securitypolicyviolation", (e) =>
   console.error(`securitypolicyviolation: ${e.violatedDirective} refused ${e.blockedURI || "(inline)"}`));
 
-// A fresh context (its own storage) and a page on quillora.html, with every request it makes
-// recorded in page.requests. Waits until the page says it is ready unless told not to.
+// A fresh context (its own storage) and a page on quillora.html (or `url`, a copy of it), with
+// every request it makes recorded in page.requests. Waits until the page says it is ready unless
+// told not to.
 export async function openPage(browser, { viewport = { width: 1280, height: 800 }, clipboard = true,
-  wait = true, context = null, initScript = null } = {}) {
+  wait = true, context = null, initScript = null, url = pageUrl } = {}) {
   const ctx = context || (await browser.newContext({ viewport, acceptDownloads: true }));
   if (clipboard) await ctx.grantPermissions(["clipboard-read", "clipboard-write"]);
   const page = await ctx.newPage();
@@ -59,7 +60,7 @@ export async function openPage(browser, { viewport = { width: 1280, height: 800 
   watch(page);
   await page.addInitScript(reportViolations);
   if (initScript) await page.addInitScript(initScript);
-  await page.goto(pageUrl);
+  await page.goto(url);
   if (wait) await page.waitForSelector("body[data-ready='1']");
   return page;
 }
@@ -77,10 +78,11 @@ export function linesOf(text) {
 
 // Waits until `predicate` (run in the page) is true. The page's Content-Security-Policy forbids
 // eval, which Playwright's own polling uses; plain evaluations are not affected.
-export async function waitUntil(page, predicate, timeoutMs = 30000) {
+// `arg` is handed to the predicate.
+export async function waitUntil(page, predicate, timeoutMs = 30000, arg = undefined) {
   const end = Date.now() + timeoutMs;
-  while (!(await page.evaluate(predicate))) {
-    if (Date.now() > end) throw new Error("timed out waiting for " + predicate);
+  while (!(await page.evaluate(predicate, arg))) {
+    if (Date.now() > end) throw new Error(`timed out waiting for ${predicate} (${JSON.stringify(arg)})`);
     await new Promise((r) => setTimeout(r, 20));
   }
 }

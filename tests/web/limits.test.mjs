@@ -191,7 +191,7 @@ test("remembering the limits and the separator; an entry saved before they exist
 
   await page.waitForTimeout(500); // the save that follows reopening the options
   const old = { version: 1, prefixes: "x", connectors: "y", suffixes: "z", count: "2", event: "", seed: "", unique: false, more: false };
-  await page.evaluate((e) => localStorage.setItem("quillora", e), JSON.stringify(old));
+  await page.evaluate((e) => localStorage.setItem(window.quillora.storeKey, e), JSON.stringify(old));
   await reload(page);
   assert.ok(await page.locator("#storage-note").isHidden());
   assert.deepEqual(await generate(page), ["x,y,z", "x,y,z"]);

@@ -190,7 +190,7 @@ test("remembering: every box and option within half a second, back after a reloa
   await box(page, "seed").fill("9");
   await box(page, "unique").check();
   await page.waitForTimeout(500);
-  const stored = JSON.parse(await page.evaluate(() => localStorage.getItem("quillora")));
+  const stored = JSON.parse(await page.evaluate(() => localStorage.getItem(window.quillora.storeKey)));
   assert.equal(stored.suffixes, "丁😀");
   assert.equal(stored.unique, true);
   await reload(page);
