@@ -279,12 +279,20 @@ test("download: the result as a UTF-8 text file", async () => {
   await page.context().close();
 });
 
-test("a phone's width: nothing scrolls sideways, with the options open", async () => {
+test("a phone's width: nothing scrolls sideways, with the options open; a headline wraps in the box", async () => {
   const page = await openPage(browser, { viewport: { width: 375, height: 812 } });
   await page.getByText("更多选项").click();
   await generate(page, 5);
   const width = await page.evaluate(() => [document.documentElement.scrollWidth, document.body.scrollWidth]);
   assert.ok(width[0] <= 375 && width[1] <= 375, `page is ${width} wide`);
+  // A long Chinese headline, and a word longer than the box.
+  for (const lists of [["我的天哪这是真的吗", "地铁上看到的暖心一幕让所有人都沉默了", "直接扔掉真是太可惜了"],
+    ["x".repeat(200), "c", "d"]]) {
+    await setLists(page, ...lists);
+    await generate(page, 3);
+    const box = await page.locator("#result").evaluate((e) => [e.scrollWidth, e.clientWidth]);
+    assert.ok(box[0] <= box[1], `the result box scrolls sideways: ${box} (${lists[0]})`);
+  }
   await page.context().close();
 });
 
