@@ -325,23 +325,13 @@ class Cli(unittest.TestCase):
 
     # ---- input -----------------------------------------------------------------------------
 
-    def test_line_break_inside_a_phrase(self):
+    def test_lone_line_breaks_in_the_settings_file_cut_the_lists_as_in_the_window(self):
         config = os.path.join(self.dir, "settings.ini")
         with open(config, "wb") as f:
             f.write("[编辑框]\r\n编辑框_前缀=甲><lf><乙\r\n编辑框_衔接=丙><cr><丁\r\n编辑框_后缀=戊\r\n"
                     .encode("gbk"))
-        common = ["--config", config, "-n", "5", "--seed", "1"]
-        text = run(*common).stdout.decode()
-        self.assertEqual(text.split("\n")[:5], ["甲 乙,丙 丁,戊"] * 5)
-        rows = list(csv.reader(io.StringIO(run(*common, "--format", "csv").stdout.decode(),
-                                           newline="")))
-        self.assertEqual(rows[1], ["甲\n乙", "丙\r丁", "戊"])
-        objects = [json.loads(line) for line in run(*common, "--format", "jsonl").stdout.splitlines()]
-        self.assertEqual(objects[0]["headline"], "甲\n乙,丙\r丁,戊")
-        # A line break counts as the one space the text format writes.
-        self.assertEqual(run(*common, "--min-chars", "9", "--max-chars", "9").stdout.decode()
-                         .split("\n")[:5], ["甲 乙,丙 丁,戊"] * 5)
-        self.assertEqual(run(*common, "--max-chars", "8").returncode, 1)
+        text = run("--config", config, "-n", "40", "--seed", "1").stdout.decode()
+        self.assertEqual(set(text.split("\n")[:40]), {"甲,丙,戊", "甲,丁,戊", "乙,丙,戊", "乙,丁,戊"})
 
     def test_auto_input_encoding_reads_short_gbk(self):
         # GBK "露营\n陆路" happens to be valid UTF-8 ("¶Ӫ", "½·"), of characters below U+0800.
