@@ -585,14 +585,20 @@
   // The distinct headlines the lists make, in all and within the limits, as counted or as the
   // bounds the count reached (as quillora-cli --stats gives them).
   function surveyText(survey, limits) {
-    const many = (exact, low, high) => exact ? BigInt(low).toLocaleString("zh-CN")
-      : low === high ? `超过 ${BigInt(high).toLocaleString("zh-CN")}`
-        : `${BigInt(low).toLocaleString("zh-CN")} 到 ${BigInt(high).toLocaleString("zh-CN")}`;
+    const big = (n) => BigInt(n).toLocaleString("zh-CN");
+    const many = (exact, low, high) => {
+      if (exact) return big(low);
+      if (low !== high) return `${big(low)} 到 ${big(high)}`;
+      // The counts stop at 2^63: bounds that meet there mean more than that.
+      return BigInt(high) >= 2n ** 63n ? `超过 ${big(2n ** 63n - 1n)}` : big(high);
+    };
+    const limited = limits.minChars || limits.maxChars !== null;
     let text = `这三个列表一共能组成 ${many(survey.exact, survey.atLeast, survey.atMost)} 个不同的标题`;
-    if (limits.minChars || limits.maxChars !== null) {
+    if (limited) {
       text += `，其中 ${many(survey.fittingExact, survey.fittingAtLeast, survey.fittingAtMost)} 个符合字数限制`;
     }
-    if (!survey.exact || ((limits.minChars || limits.maxChars !== null) && !survey.fittingExact)) {
+    if ((!survey.exact && survey.atLeast !== survey.atMost) ||
+        (limited && !survey.fittingExact && survey.fittingAtLeast !== survey.fittingAtMost)) {
       text += "（有些短语含有分隔符，拼出的标题可能重合，在限定的时间里数不清，只能给出范围）";
     }
     return text;
