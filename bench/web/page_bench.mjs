@@ -1,7 +1,9 @@
 // The page in headless Chromium: its size, open to ready, and click to result for 10 000 and
 // 100 000 headlines with the longest the page went without painting meanwhile, typing into a
-// list of 50 000 lines, and the chart of headline lengths of such a list.
+// list of 50 000 lines, the chart of headline lengths of such a list, and a click on lists whose
+// texts coincide, where counting the distinct headlines takes seconds.
 //   node bench/web/page_bench.mjs        (after: cmake --preset web && cmake --build --preset web)
+//   QUILLORA_HTML=other/quillora.html node bench/web/page_bench.mjs    (another build of the page)
 import fs from "node:fs";
 import { launch, openPage, pagePath } from "../../tests/web/harness.mjs";
 
@@ -146,7 +148,7 @@ async function typeInto(target, id) {
   const delays = await typeInto(page, "prefixes");
   const typing = await page.evaluate((typed) => ({
     longest: window.__stall(window.__typingStart, performance.now() - 50),
-    saved: JSON.parse(localStorage.getItem(window.quillora.storeKey)).prefixes.startsWith(typed),
+    saved: JSON.parse(localStorage.getItem(window.quillora.storeKey || "quillora")).prefixes.startsWith(typed),
   }), TYPED);
   const bare = await browser.newPage({ viewport: { width: 1280, height: 800 } });
   const css = fs.readFileSync(new URL("../../web/page.css", import.meta.url), "utf8");
@@ -185,5 +187,39 @@ async function typeInto(target, id) {
   console.log(`chart of a 50 000-line list after a limit changes: longest without painting median ` +
     `${ms(median(chart.longest))}, worst ${ms(Math.max(...chart.longest))} (5 changes; ` +
     `${chart.bars} bars)`);
+}
+// A click for 10 headlines on lists whose texts coincide ("震撼" and "震撼,必看" beside "必看"
+// and "必看,快", 11 000 lines each): from the click to the headlines, to the count of distinct
+// headlines (its bounds: the walk reaches its bound), and the longest the page went without
+// painting until then.
+{
+  const many = (tag) => Array.from({ length: 11000 }, (_, i) => `${tag}${i}`).join("\n");
+  await page.evaluate((lists) => {
+    document.getElementById("more").open = false;
+    for (const [id, text] of Object.entries(lists)) document.getElementById(id).value = text;
+    document.getElementById("count").value = "10";
+  }, { prefixes: "震撼\n震撼,必看\n" + many("前"), connectors: "必看\n必看,快\n" + many("衔"), suffixes: many("后") });
+  const runs = [];
+  for (let i = 0; i < Math.min(RUNS, 3); i++) {
+    runs.push(await page.evaluate(async () => {
+      const figures = document.getElementById("figures");
+      figures.textContent = "";
+      await new Promise((r) => setTimeout(r, 200));
+      const t0 = performance.now();
+      document.getElementById("generate").click();
+      let shown = 0;
+      while (figures.textContent === "" || figures.hasAttribute("aria-busy")) {
+        if (!shown && figures.textContent !== "") shown = performance.now();
+        await new Promise((r) => setTimeout(r, 5));
+      }
+      const t1 = performance.now();
+      await new Promise((r) => setTimeout(r, 100));
+      return { shown: (shown || t1) - t0, counted: t1 - t0, longest: window.__stall(t0, t1) };
+    }));
+  }
+  const m = (key) => ms(median(runs.map((r) => r[key])));
+  console.log(`click on lists whose texts coincide, 10 headlines: headlines shown after ${m("shown")}, ` +
+    `counted after ${m("counted")}; longest without painting ${m("longest")}, worst ` +
+    `${ms(Math.max(...runs.map((r) => r.longest)))} (${runs.length} runs, medians)`);
 }
 await browser.close();

@@ -50,9 +50,14 @@ test("lists whose texts coincide: the headlines at once, the page painting while
   await waitUntil(page, () => /正在统计/.test(document.getElementById("figures").textContent));
   assert.equal(linesOf(await page.locator("#result").inputValue()).length, 10);
   assert.equal(await page.locator("#figures").getAttribute("aria-busy"), "true");
+  // Another click while the count runs: its headlines, and its own count.
+  await page.locator("#count").fill("5");
+  await click(page);
+  await waitUntil(page, () => /共 5 条/.test(document.getElementById("figures").textContent));
+  assert.equal(linesOf(await page.locator("#result").inputValue()).length, 5);
   await waitUntil(page, () => !document.getElementById("figures").hasAttribute("aria-busy"), 120000);
   const zh = (n) => BigInt(n).toLocaleString("en-US");
-  assert.match(await text(page, "figures"), new RegExp(`共 10 条标题.*能组成 ${zh(low)} 到 ${zh(high)} 个不同的标题`));
+  assert.match(await text(page, "figures"), new RegExp(`共 5 条标题.*能组成 ${zh(low)} 到 ${zh(high)} 个不同的标题`));
   // The count took seconds; the page went on painting meanwhile. (The whole count on the page's
   // own thread held it still for all of them.)
   const gap = await page.evaluate(() => Math.max(...window.frameTimes.slice(1).map((t, i) => t - window.frameTimes[i])));
