@@ -11,11 +11,13 @@
   const CHART_DELAY_MS = 400; // the chart reads the lists once typing pauses this long
   const MAX_LIMIT = 100000;
   const MAX_BARS = 40; // more lengths than this share bars
-  // The result box shows at most this many headlines. A browser lays out every line of a text
-  // area at once, whether it is scrolled into view or not (a second or more for 100 000 lines),
-  // and the page would freeze; a larger result stays whole for 复制, 下载 and the clipboard,
-  // and 显示全部 puts all of it into the box when asked.
+  // The result box shows at most this many headlines, and this many characters. A browser lays
+  // out every line of a text area at once, whether it is scrolled into view or not (a second or
+  // more for 100 000 lines, or for a few headlines of a million characters), and the page would
+  // freeze; a larger result stays whole for 复制, 下载 and the clipboard, and 显示全部 puts all
+  // of it into the box when asked.
   const BOX_LINES = 2000;
+  const BOX_CHARS = 200000;
 
   const $ = (id) => document.getElementById(id);
   const boxes = {
@@ -392,17 +394,23 @@
   }
 
   function setResult(text, lineCount) {
-    if (lineCount <= BOX_LINES) {
+    // The whole lines that fit in the box.
+    let end = -1;
+    let lines = 0;
+    for (let next = text.indexOf("\n"); lines < BOX_LINES && next >= 0 && next < BOX_CHARS;
+      next = text.indexOf("\n", end + 1)) {
+      end = next;
+      lines++;
+    }
+    if (end + 1 === text.length) {
       fillBox(text);
       return;
     }
-    let end = -1;
-    for (let i = 0; i < BOX_LINES; i++) end = text.indexOf("\n", end + 1);
     wholeResult = text;
-    result.value = text.slice(0, end + 1);
+    result.value = lines > 0 ? text.slice(0, end + 1) : text.slice(0, BOX_CHARS);
     result.readOnly = true;
-    show("box-note", `结果框只显示前 ${zh(BOX_LINES)} 条，免得页面卡住；` +
-      `“复制”和“下载”给出全部 ${zh(lineCount)} 条。`);
+    show("box-note", (lines > 0 ? `结果框只显示前 ${zh(lines)} 条` : "结果框只显示第一条的开头") +
+      `，免得页面卡住；“复制”和“下载”给出全部 ${zh(lineCount)} 条。`);
     $("show-all").hidden = false;
   }
 

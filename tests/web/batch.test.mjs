@@ -88,6 +88,9 @@ test("the window's cap: a batch stops before its result passes 16 MiB, and says 
   assert.match(await text(page, "figures"), new RegExp(`共 ${made} 条标题`));
   const [download] = await Promise.all([page.waitForEvent("download"), button(page, "下载").click()]);
   assert.equal(fs.statSync(await download.path()).size, made * 21005);
+  // 5.6 million characters would hold the page still in the box: it shows the first headlines.
+  assert.match(await text(page, "box-note"), new RegExp(`只显示前 \\d+ 条.*全部 ${made} 条`));
+  assert.ok(await button(page, "显示全部").isVisible());
   await page.context().close();
 });
 
