@@ -141,10 +141,27 @@ bool Win32FileSystem::ReplaceFile(PathView path, std::string_view content, std::
     return false;
   }
   const std::wstring temp = target + L".tmp";
-  if (!WriteWholeFile(temp, content) ||
-      !MoveFileExW(temp.c_str(), target.c_str(),
+  if (!WriteWholeFile(temp, content)) {
+    SetReason(reason, GetLastError(), temp);
+    DeleteFileW(temp.c_str());
+    return false;
+  }
+  if (!MoveFileExW(temp.c_str(), target.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    SetReason(reason, GetLastError(), target);
+    DWORD error = GetLastError();
+    // A file another program holds open without letting it be deleted cannot be replaced,
+    // and Windows says "access denied" for it: ask for the right to delete it to tell.
+    if (error == ERROR_ACCESS_DENIED) {
+      const HANDLE probe = CreateFileW(target.c_str(), DELETE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+      } else if (GetLastError() == ERROR_SHARING_VIOLATION) {
+        error = ERROR_SHARING_VIOLATION;
+      }
+    }
+    SetReason(reason, error, target);
     DeleteFileW(temp.c_str());
     return false;
   }

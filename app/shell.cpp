@@ -97,7 +97,9 @@ SaveResult Program::SaveTrying(ULONGLONG try_ms, Path& path) {
     path = SettingsFilePath(executable_directory_);
     SaveResult result =
         SaveEditBoxes(window_, path, kUnsavedBoxes, files_, executable_directory_, &stored_);
-    if (result.saved || GetTickCount64() - start >= try_ms) return result;
+    // Keys missing from a file that cannot be written (a read-only one, say) are not worth a
+    // wait or a word: nothing the user changed is lost.
+    if (result.saved || !result.edits || GetTickCount64() - start >= try_ms) return result;
     Sleep(kTryPauseMs);
   }
 }
@@ -143,7 +145,7 @@ void Program::SaveSettings(ULONGLONG try_ms, bool ask) {
   for (;;) {
     Path path;
     const SaveResult result = SaveTrying(try_ms, path);
-    if (result.saved || !ask || !AskToTryAgain(path, result.reason)) return;
+    if (result.saved || !result.edits || !ask || !AskToTryAgain(path, result.reason)) return;
   }
 }
 

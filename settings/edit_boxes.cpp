@@ -67,6 +67,21 @@ SaveResult SaveEditBoxes(Form& form, Path& settings_path, std::string_view exclu
   const std::vector<std::string> boxes = FindEditBoxes(form);
   result.boxes = static_cast<int>(boxes.size());
 
+  struct Box {
+    const std::string* name;
+    std::string text;
+    bool changed;  // since this copy last read or wrote it
+  };
+  std::vector<Box> saved_boxes;
+  for (const std::string& box : boxes) {
+    if (IsExcluded(box, exclusions)) continue;
+    std::string text = form.Text(box);
+    const auto it = stored ? stored->find(box) : StoredTexts::iterator();
+    const bool changed = !stored || it == stored->end() || it->second != text;
+    result.edits = result.edits || changed;
+    saved_boxes.push_back({&box, std::move(text), changed});
+  }
+
   // Read again: another copy of the program may have saved meanwhile. A file that is there but
   // cannot be read is left alone, since writing our keys alone over it would throw away
   // whatever else it holds.
@@ -80,19 +95,17 @@ SaveResult SaveEditBoxes(Form& form, Path& settings_path, std::string_view exclu
   std::optional<SettingsFile> file = bytes ? SettingsFile::Read(*bytes) : SettingsFile();
   if (!file) {
     result.saved = false;
-    result.reason = u8"文件开头标明是 UTF-16 编码，内容却不是有效的 UTF-16 文字；为了不损坏它，没有写入";
+    result.reason =
+        u8"文件开头标明是 UTF-16 编码，内容却不是有效的 UTF-16 文字；为了不损坏它，没有写入";
     return result;
   }
 
-  StoredTexts written;
-  for (const std::string& box : boxes) {
-    if (IsExcluded(box, exclusions)) continue;
-    const std::string text = form.Text(box);
-    const std::string key = Unicode(box);
-    const bool unchanged = stored && stored->count(box) != 0 && stored->at(box) == text;
-    if (unchanged && file->Get(key).present) continue;
-    file->Set(key, Unicode(text));
-    written[box] = text;
+  std::vector<const Box*> written;
+  for (const Box& box : saved_boxes) {
+    const std::string key = Unicode(*box.name);
+    if (!box.changed && file->Get(key).present) continue;
+    file->Set(key, Unicode(box.text));
+    written.push_back(&box);
   }
   if (written.empty()) return result;  // nothing to write: the file stays untouched
   if (!fs.ReplaceFile(settings_path, file->Bytes(), &reason)) {
@@ -101,7 +114,7 @@ SaveResult SaveEditBoxes(Form& form, Path& settings_path, std::string_view exclu
     return result;
   }
   if (stored) {
-    for (auto& [box, text] : written) (*stored)[box] = std::move(text);
+    for (const Box* box : written) (*stored)[*box->name] = box->text;
   }
   return result;
 }

@@ -41,6 +41,7 @@ struct SaveResult {
   int boxes = 0;       // edit boxes found, excluded ones included
   bool saved = true;   // false: the file stays as it was
   std::string reason;  // why not, in words for the user (UTF-8)
+  bool edits = false;  // the save was to write a box the user changed (not only missing keys)
 };
 
 // Reads the settings file again and writes into it the text of each edit box that the

@@ -225,7 +225,9 @@ TEST(SettingsSaveRestore, TwoCopiesKeepEachOthersEdits) {
   a.SetText(names::kCount, "5");
   b.SetText(names::kCount, "6");
 
-  ASSERT_TRUE(SaveEditBoxes(b, path, kUnsavedBoxes, fs, kExeDir, &b_read).saved);
+  const SaveResult b_saved = SaveEditBoxes(b, path, kUnsavedBoxes, fs, kExeDir, &b_read);
+  ASSERT_TRUE(b_saved.saved);
+  EXPECT_TRUE(b_saved.edits);
   ASSERT_TRUE(SaveEditBoxes(a, path, kUnsavedBoxes, fs, kExeDir, &a_read).saved);
   // Both edits are there; where both changed the same box, the later close wins.
   EXPECT_EQ(fs.files[kConfig],
@@ -245,7 +247,9 @@ TEST(SettingsSaveRestore, KeysTheFileLacksAreWrittenEvenUnchanged) {
   Path path = kConfig;
   RestoreEditBoxes(form, path, fs, kExeDir, &read);  // no file yet
   fs.files[kConfig] = "[编辑框]\r\n编辑框_标题数=4\r\n";  // another copy wrote the count
-  ASSERT_TRUE(SaveEditBoxes(form, path, kUnsavedBoxes, fs, kExeDir, &read).saved);
+  const SaveResult result = SaveEditBoxes(form, path, kUnsavedBoxes, fs, kExeDir, &read);
+  ASSERT_TRUE(result.saved);
+  EXPECT_FALSE(result.edits) << "only missing keys: nothing the user changed";
   const SettingsValue count = SettingsFile::Read(fs.files[kConfig])->Get(settings_keys::kCount);
   EXPECT_EQ(count.text, "4");  // unchanged here: the other copy's count stays
   for (const char* key : {settings_keys::kPrefixes, settings_keys::kConnectors,
