@@ -9,14 +9,41 @@ namespace quillora {
 
 namespace {
 
-std::vector<std::string> Phrases(const PhraseList& list) {
-  return list.lines.empty() ? std::vector<std::string>{std::string()} : list.lines;
+// The phrases of a list as they take part in the headline texts that are told apart: in the
+// text format as it writes them (a line break is one space, so "a<LF>b" and "a b" make one
+// text), in csv and jsonl as they are (the line breaks stay in the output).
+std::vector<std::string> Phrases(const PhraseList& list, OutputFormat format) {
+  if (list.lines.empty()) return {std::string()};
+  if (format != OutputFormat::kText) return list.lines;
+  std::vector<std::string> written;
+  written.reserve(list.lines.size());
+  for (const std::string& line : list.lines) written.push_back(EscapePhrase(line, format));
+  return written;
 }
 
-std::string Percent(double share) {
+// A share in per cent with one decimal, never rounded to what it is not: a share above 0
+// shows as "<0.1%" rather than "0.0%", one below the whole as ">99.9%" rather than "100.0%".
+std::string Share(std::uint64_t part, std::uint64_t whole) {
+  if (part == 0) return "0.0%";
+  if (part >= whole) return "100.0%";
+  const double share = static_cast<double>(part) / static_cast<double>(whole);
+  if (share < 0.0005) return "<0.1%";
+  if (share >= 0.9995) return ">99.9%";
   char text[16];
   std::snprintf(text, sizeof text, "%.1f%%", 100 * share);
   return text;
+}
+
+// A count of distinct headlines: exact, or its bounds and why there are only bounds.
+std::string CountText(const std::optional<std::uint64_t>& exact, std::uint64_t at_least,
+                      std::uint64_t at_most, const char* why) {
+  if (exact) return std::to_string(*exact);
+  if (at_least == at_most) {
+    // The counts stop at 2^63.
+    return at_most >= (std::uint64_t{1} << 63) ? "more than 9223372036854775807"
+                                                : std::to_string(at_most);
+  }
+  return "from " + std::to_string(at_least) + " to " + std::to_string(at_most) + " (" + why + ")";
 }
 
 std::string Characters(std::uint64_t n) {
@@ -35,10 +62,15 @@ std::string FiguresLine(const char* name, const PhraseList& list) {
 Batch::Batch(const std::array<PhraseList, 3>& lists, const BatchOptions& options)
     : lists_(lists),
       options_(options),
-      phrases_{Phrases(lists[0]), Phrases(lists[1]), Phrases(lists[2])},
+      phrases_{Phrases(lists[0], options.format), Phrases(lists[1], options.format),
+               Phrases(lists[2], options.format)},
       separator_piece_(EscapePhrase(options.separator, options.format)),
       space_(phrases_[0], phrases_[1], phrases_[2], options.separator, options.limits) {
   for (int i = 0; i < 3; ++i) {
+    if (options.format == OutputFormat::kText) {
+      pieces_[i] = phrases_[i];
+      continue;
+    }
     pieces_[i].reserve(phrases_[i].size());
     for (const std::string& phrase : phrases_[i]) {
       pieces_[i].push_back(EscapePhrase(phrase, options.format));
@@ -87,8 +119,12 @@ std::string Batch::PickDistinctMessage(const HeadlineSpace::PickResult& result,
              within + " within the time bound; the " + std::to_string(result.emitted) +
              " written were drawn among them all, each equally likely, and skipped when repeated";
     case HeadlineSpace::PickEnd::kAllThereAre:
-      return "the lists make only " + std::to_string(result.distinct.value_or(result.emitted)) +
-             " distinct headlines" + within + "; all of them were written";
+    {
+      const std::uint64_t all = result.distinct.value_or(result.emitted);
+      return "the lists make only " + std::to_string(all) +
+             (all == 1 ? " distinct headline" + within + "; it was written"
+                       : " distinct headlines" + within + "; all of them were written");
+    }
     case HeadlineSpace::PickEnd::kGaveUp:
       break;
   }
@@ -119,26 +155,13 @@ std::string Batch::StatsText(std::string_view line_end) const {
 
   const bool limits = options_.limits.Limits();
   const SpaceSurvey survey = space_.Survey(options_.count);
-  std::string distinct = "distinct headlines: ";
-  if (survey.distinct) {
-    distinct += std::to_string(*survey.distinct);
-  } else if (survey.at_least == survey.at_most) {
-    distinct += "more than 9223372036854775807";
-  } else {
-    distinct += "from " + std::to_string(survey.at_least) + " to " +
-                std::to_string(survey.at_most) +
-                " (too many phrases that hold the separator to count them exactly)";
-  }
-  line(distinct);
+  line("distinct headlines: " +
+       CountText(survey.distinct, survey.at_least, survey.at_most,
+                 "too many phrases that hold the separator to count them exactly"));
   if (limits) {
-    std::string fitting = "distinct headlines " + LimitsText() + ": ";
-    if (survey.fitting) {
-      fitting += std::to_string(*survey.fitting);
-    } else {
-      fitting += "from " + std::to_string(survey.fitting_at_least) + " to " +
-                 std::to_string(survey.fitting_at_most) + " (not counted exactly)";
-    }
-    line(fitting);
+    line("distinct headlines " + LimitsText() + ": " +
+         CountText(survey.fitting, survey.fitting_at_least, survey.fitting_at_most,
+                   "not counted exactly"));
   }
 
   const LengthFigures& f = space_.Lengths();
@@ -150,7 +173,7 @@ std::string Batch::StatsText(std::string_view line_end) const {
          std::to_string(f.median) + ", longest " + std::to_string(f.longest));
     if (limits) {
       line("choices " + LimitsText() + ": " + std::to_string(f.fitting_choices) + " (" +
-           Percent(static_cast<double>(f.fitting_choices) / static_cast<double>(f.choices)) + ")");
+           Share(f.fitting_choices, f.choices) + ")");
     }
   }
 
@@ -176,29 +199,30 @@ std::string Batch::StatsText(std::string_view line_end) const {
 
 std::string LengthHistogram(const LengthFigures& f, const LengthLimits& limits,
                             std::string_view line_end) {
-  constexpr std::uint64_t kMostRows = 24;  // a console's screen
-  constexpr std::size_t kColumns = 79;     // a full 80th column makes some consoles wrap
-  const std::uint64_t span = std::uint64_t{f.longest} - f.shortest + 1;
-  const std::uint64_t width = (span + kMostRows - 2) / (kMostRows - 1);  // lengths a row
-  // Rows of several lengths start where the limits start or end, when they can, so that a row
-  // is either kept or cut.
-  const std::uint64_t anchor = limits.max ? std::uint64_t{*limits.max} + 1 : limits.min;
-  const std::uint64_t start =
-      f.shortest - (f.shortest + width - anchor % width) % width;  // at or below the shortest
+  constexpr std::int64_t kMostRows = 24;  // a console's screen
+  constexpr std::size_t kColumns = 79;    // a full 80th column makes some consoles wrap
+  // Signed: the first row may start below 0, though no length does.
+  const std::int64_t shortest = f.shortest, longest = f.longest;
+  const std::int64_t width = (longest - shortest + 1 + kMostRows - 2) / (kMostRows - 1);
+  // Rows of several lengths start where the upper limit cuts (else where the lower one does),
+  // so that a row is either kept or cut by that limit.
+  const std::int64_t anchor = limits.max ? std::int64_t{*limits.max} + 1 : limits.min;
+  const std::int64_t start = shortest - ((shortest - anchor) % width + width) % width;
   struct Row {
     std::string label;
     std::uint64_t below = 0, within = 0, above = 0;
     std::uint64_t Total() const { return below + within + above; }
   };
-  std::vector<Row> rows((f.longest - start) / width + 1);
+  std::vector<Row> rows(static_cast<std::size_t>((longest - start) / width + 1));
   for (std::size_t r = 0; r < rows.size(); ++r) {
-    const std::uint64_t first = std::max<std::uint64_t>(start + r * width, f.shortest);
-    const std::uint64_t last = std::min<std::uint64_t>(start + (r + 1) * width - 1, f.longest);
+    const std::int64_t row_start = start + static_cast<std::int64_t>(r) * width;
+    const std::int64_t first = std::max(row_start, shortest);
+    const std::int64_t last = std::min(row_start + width - 1, longest);
     rows[r].label = std::to_string(first);
     if (last != first) rows[r].label += "-" + std::to_string(last);
   }
   for (const auto& [length, n] : f.histogram) {
-    Row& row = rows[(length - start) / width];
+    Row& row = rows[static_cast<std::size_t>((std::int64_t{length} - start) / width)];
     if (length < limits.min) {
       row.below += n;
     } else if (limits.max && length > *limits.max) {
@@ -222,30 +246,31 @@ std::string LengthHistogram(const LengthFigures& f, const LengthLimits& limits,
   out += limits.Limits() ? "  # within the limits, - cut by them" : "  # headlines";
   out += line_end;
   for (const Row& row : rows) {
-    const double share = static_cast<double>(row.Total()) / static_cast<double>(f.choices);
-    out += pad(row.label, label_width) + "  " +
-           pad(row.Total() > 0 && share < 0.0005 ? "<0.1%" : Percent(share), 6);
-    // The bar's length shows the row's share against the largest row; each part of it is
-    // rounded at its running end, so the parts add up to the whole bar. A row with any
-    // choice shows at least one mark.
-    std::string bar;
+    out += pad(row.label, label_width) + "  " + pad(Share(row.Total(), f.choices), 6);
     if (row.Total() > 0) {
-      const double scale = static_cast<double>(bar_width) / static_cast<double>(most);
-      const auto total_marks = std::max<std::size_t>(
-          1, static_cast<std::size_t>(std::lround(static_cast<double>(row.Total()) * scale)));
+      // The bar's length shows the row's share against the largest row. Each part of it (cut
+      // below, kept, cut above) that holds a choice shows one mark; the marks beyond those
+      // follow the parts' sizes, each rounded at its running end, so the parts add up to the
+      // whole bar.
       const std::uint64_t parts[3] = {row.below, row.within, row.above};
       const char marks[3] = {'-', '#', '-'};
+      std::size_t shown = 0;
+      for (const std::uint64_t part : parts) shown += part > 0;
+      const auto total_marks = std::max<std::size_t>(
+          shown, static_cast<std::size_t>(std::lround(static_cast<double>(row.Total()) *
+                                                      static_cast<double>(bar_width) /
+                                                      static_cast<double>(most))));
+      const double spare = static_cast<double>(total_marks - shown);
+      std::string bar;
       std::uint64_t running = 0;
       std::size_t drawn = 0;
       for (int k = 0; k < 3; ++k) {
+        if (parts[k] == 0) continue;
         running += parts[k];
-        const auto end = static_cast<std::size_t>(
-            std::lround(static_cast<double>(running) / static_cast<double>(row.Total()) *
-                        static_cast<double>(total_marks)));
-        std::size_t n = end > drawn ? end - drawn : 0;
-        if (n == 0 && parts[k] > 0 && k == 1) n = 1;  // a sliver that fits still shows
-        bar.append(n, marks[k]);
-        drawn += n;
+        const auto end = static_cast<std::size_t>(std::lround(
+            static_cast<double>(running) / static_cast<double>(row.Total()) * spare));
+        bar.append(1 + end - drawn, marks[k]);
+        drawn = end;
       }
       out += "  " + bar;
     }

@@ -75,6 +75,8 @@ class Batch {
 
   const std::array<PhraseList, 3>& lists_;
   BatchOptions options_;
+  // The phrases as the texts that --unique and --stats tell apart hold them: in the text format
+  // as it writes them, else as they are.
   std::array<std::vector<std::string>, 3> phrases_;
   std::array<std::vector<std::string>, 3> pieces_;
   std::string separator_piece_;

@@ -639,9 +639,17 @@ HeadlineSpace::Walked HeadlineSpace::Walk(std::optional<std::uint64_t> batch) co
     }
     walked.pairs = pairs_fit;
   } else {
-    out.at_least = fixed;
+    // Texts of different lengths differ, and so do the texts that share two phrases and differ
+    // in the third: bounds that hold however the separators fall.
+    std::uint64_t lengths = 0, fitting_lengths = 0;
+    for (const auto& [length, n] : lengths_.histogram) {
+      ++lengths;
+      fitting_lengths += limits_.Fits(length);
+    }
+    out.at_least = std::max({fixed, lengths, std::uint64_t{p_.Size()}, std::uint64_t{c_.Size()},
+                             std::uint64_t{s_.Size()}});
     out.at_most = triples_;
-    out.fitting_at_least = fixed_fit;
+    out.fitting_at_least = std::max(fixed_fit, fitting_lengths);
     out.fitting_at_most = triples_;
     if (limits_cut_) {
       // At most every fitting choice of distinct phrases.

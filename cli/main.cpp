@@ -70,9 +70,11 @@ int Main(std::vector<std::string> args) {
   const std::string limit_range = "(0.." + std::to_string(kMaxLengthLimit) + ")";
   app.add_option("--max-chars", max_chars,
                  "only headlines of at most N characters " + limit_range +
-                     ", each equally likely. A headline's length is its characters (Unicode code points) as the text format "
-                 "writes it, the two separators included, without the line end: a Chinese "
-                 "character, a letter, a digit, a punctuation mark and an emoji each count one")
+                     ", each equally likely. A headline's length is its Unicode code points as "
+                     "the text format writes it, the two separators included, without the line "
+                     "end: a Chinese character, a letter, a digit, a punctuation mark and an "
+                     u8"emoji of one code point (😀) each count one; an emoji of several code "
+                     u8"points counts each: ❤️ 2, 👍🏻 2, 🇨🇳 2, 👨‍👩‍👧 5")
       ->type_name("N");
   app.add_option("--min-chars", min_chars,
                  "only headlines of at least N characters " + limit_range +

@@ -26,10 +26,17 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// A write that fails shows as an error of the write instead of ending the process: a reader
+// that goes away as EPIPE, a file size limit (ulimit -f) as EFBIG. The run then ends with its
+// reason, and a temporary file is removed on the way out.
+void ReportWriteFailuresAsErrors() {
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
+}
+
 class StandardOutput : public Output {
  public:
-  // A reader that goes away shows as EPIPE instead of killing the process.
-  StandardOutput() { ::signal(SIGPIPE, SIG_IGN); }
+  StandardOutput() { ReportWriteFailuresAsErrors(); }
   Status Write(std::string_view bytes, bool) override {
     if (WriteAll(STDOUT_FILENO, bytes)) return Status::kOk;
     if (errno == EPIPE) return Status::kClosed;
@@ -65,6 +72,7 @@ class FileOutput : public Output {
  public:
   FileOutput(std::string path, std::string temp, int fd)
       : path_(std::move(path)), temp_(std::move(temp)), fd_(fd) {
+    ReportWriteFailuresAsErrors();
     ArmTempRemoval(temp_);
   }
   ~FileOutput() override {
@@ -188,7 +196,7 @@ std::string FollowLinks(std::string path) {
 class DirectOutput : public Output {
  public:
   DirectOutput(std::string path, int fd) : path_(std::move(path)), fd_(fd) {
-    ::signal(SIGPIPE, SIG_IGN);
+    ReportWriteFailuresAsErrors();
   }
   ~DirectOutput() override {
     if (fd_ >= 0) ::close(fd_);

@@ -111,7 +111,8 @@ class Cli(unittest.TestCase):
 
     def test_help_and_version(self):
         for args, want in [(["--help"], "--unique"), (["-h"], "--stats"), (["--version"], "quillora-cli "),
-                           (["--help"], "(Unicode code points)")]:
+                           (["--help"], "length is its Unicode code points"),
+                           (["--help"], "❤️ 2, 👍🏻 2, 🇨🇳 2, 👨\u200d👩\u200d👧 5")]:
             with self.subTest(args=args):
                 r = run(*args)
                 self.assertEqual((r.returncode, r.stderr), (0, b""))
@@ -136,12 +137,14 @@ class Cli(unittest.TestCase):
         target = self.file("out.txt", "old content\n")
 
         def small_files():
-            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            # As a shell with `ulimit -f` starts it: a write past the limit raises SIGXFSZ,
+            # which ends a process that does not handle it.
+            signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
             resource.setrlimit(resource.RLIMIT_FSIZE, (100000, 100000))
 
         r = run("-n", "100000", "-o", target, preexec=small_files)
         self.assertEqual(r.returncode, 1)
-        self.assertIn(target, r.stderr.decode())
+        self.assertIn(target + ": File too large", r.stderr.decode())
         with open(target) as f:
             self.assertEqual(f.read(), "old content\n")
         self.assertEqual(os.listdir(self.dir), ["out.txt"])  # no temporary file left either
@@ -229,12 +232,12 @@ class Cli(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         # A symbolic link is followed; the file it leads to keeps its mode.
         real = self.file("real.txt", "old\n")
-        os.chmod(real, 0o600)
+        os.chmod(real, 0o640)  # neither a new file's mode nor the temporary file's
         link = os.path.join(self.dir, "link.txt")
         os.symlink("real.txt", link)
         self.assertEqual(run("-n", "3", "-o", link).returncode, 0)
         self.assertTrue(os.path.islink(link))
-        self.assertEqual(stat.S_IMODE(os.stat(real).st_mode), 0o600)
+        self.assertEqual(stat.S_IMODE(os.stat(real).st_mode), 0o640)
         with open(real) as f:
             self.assertEqual(len(f.read().splitlines()), 3)
         dangling = os.path.join(self.dir, "dangling")
@@ -370,6 +373,32 @@ class Cli(unittest.TestCase):
                 self.assertIn(path + message, r.stderr.decode())
                 self.assertEqual(r.stdout, b"")
 
+    def test_lone_line_breaks_in_the_settings_file_cut_the_lists_as_in_the_window(self):
+        config = os.path.join(self.dir, "settings.ini")
+        with open(config, "wb") as f:
+            f.write("[编辑框]\r\n编辑框_前缀=甲><lf><乙\r\n编辑框_衔接=丙><cr><丁\r\n编辑框_后缀=戊\r\n"
+                    .encode("gbk"))
+        text = run("--config", config, "-n", "40", "--seed", "1").stdout.decode()
+        self.assertEqual(set(text.split("\n")[:40]), {"甲,丙,戊", "甲,丁,戊", "乙,丙,戊", "乙,丁,戊"})
+        # Cut as in the window, "甲<LF>乙", "甲 乙" and "甲<CR>乙" are the lines 甲, 乙, 甲 乙, 甲
+        # and 乙: three texts in every format.
+        with open(config, "wb") as f:
+            f.write("[编辑框]\r\n编辑框_前缀=甲><lf><乙><br><甲 乙><br><甲><cr><乙\r\n编辑框_衔接=丙\r\n"
+                    "编辑框_后缀=丁\r\n".encode("gbk"))
+        want = 3
+        for fmt in ["text", "csv", "jsonl"]:
+            with self.subTest(format=fmt):
+                r = run("--config", config, "--unique", "-n", "5", "--format", fmt)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                out = r.stdout.decode()
+                records = ([tuple(row) for row in csv.reader(io.StringIO(out, newline=""))][1:]
+                           if fmt == "csv" else out.splitlines())  # csv rows may span lines
+                self.assertEqual(len(records), want)
+                self.assertEqual(len(set(records)), want)
+                self.assertIn("only %d distinct" % want, r.stderr.decode())
+                self.assertIn("distinct headlines: %d\n" % want,
+                              run("--config", config, "--stats", "--format", fmt).stdout.decode())
+
     def test_auto_input_encoding_reads_short_gbk(self):
         # GBK "露营\n陆路" happens to be valid UTF-8 ("¶Ӫ", "½·"), of characters below U+0800.
         gbk = self.file("gbk.txt", "露营\n陆路\n".encode("gbk"))
@@ -444,6 +473,16 @@ class Cli(unittest.TestCase):
         gbk_settings_file(os.path.join(self.dir, "config.ini"), [""], ["乙"], ["丙"])
         prefixes = {line.split(",")[0] for line in self.lines(run("-n", "200", exe=exe))}
         self.assertGreater(len(prefixes), 50)
+        # A config.ini that holds none of the three lists (only the count, or another program's
+        # file) is passed over: the built-in lists, byte for byte.
+        os.remove(os.path.join(self.dir, "config.ini"))
+        built_in = run("-n", "30", "--seed", "4", exe=exe)
+        for content in ("[编辑框]\r\n编辑框_标题数=5\r\n".encode("gbk"), b"not a settings file\n"):
+            with self.subTest(content=content):
+                with open(os.path.join(self.dir, "config.ini"), "wb") as f:
+                    f.write(content)
+                r = run("-n", "30", "--seed", "4", exe=exe)
+                self.assertEqual((r.returncode, r.stdout, r.stderr), (0, built_in.stdout, b""))
 
     # ---- output ----------------------------------------------------------------------------
 
@@ -483,6 +522,33 @@ class Cli(unittest.TestCase):
             r = run("-n", "0", *args)
             self.assertEqual((r.returncode, r.stdout, r.stderr), (0, b"", b""), args)
         self.assertEqual(len(self.lines(run())), 10)
+        # Leading zeros are the number they write.
+        self.assertEqual(run("-n", "000000000000003", "--seed", "00000000007").stdout,
+                         run("-n", "3", "--seed", "7").stdout)
+
+    def test_seeds_give_the_same_headlines_for_good(self):
+        # A seed a user noted gives these headlines in every later version, on every system and
+        # in the page.
+        cases = [
+            ([], ["神了真是神了,一个动作缓解颈椎痛,他是怎么做到的？",
+                  "先收藏起来备用,21天养成早睡习惯,知道的人都收藏了",
+                  "建议收藏,每天10分钟的好习惯,结局让无数人泪目"]),
+            (["--unique"], ["神了真是神了,今晚开始 这样睡觉,吃一口就成植物人",
+                            "大家注意啦,一封迟到三十年的信,特别是最后一个！",
+                            "快看看这是怎么回事,米饭这样煮更香,你一定要看到最后！"]),
+            (["--max-chars", "30"], ["大家注意啦,大蒜鲜为人知的神奇功效,30天后奇迹发生了",
+                                     "1000万人都在看,路边捡到一只小猫,这真的让我看不下去了…",
+                                     "看哭了无数人,喝酒前吃点这个,原来做起来竟然这么简单"]),
+            (["--unique", "--max-chars", "30", "--separator", "，"],
+             ["吓出一身汗，拆完的快递盒有了新用法，评论区的网友们都吵翻了天",
+              "全家人必看，一封迟到三十年的信，一家人患癌 罪魁祸首竟是",
+              "这都敢说，一只小狗的神奇经历，只需1分钟就学会"]),
+        ]
+        for args, want in cases:
+            with self.subTest(args=args):
+                self.assertEqual(self.lines(run("-n", "3", "--seed", "42", *args)), want)
+        self.assertEqual(self.lines(run("-n", "2", "--seed", "0")),
+                         ["专家提醒,钓鱼高手的独门绝技,太暖心了", "内行人才知道,保温杯里不能泡的东西,这个结局谁也没想到"])
 
     # ---- picking ---------------------------------------------------------------------------
 

@@ -40,6 +40,15 @@ TEST(Pcg32, MatchesTheReferenceSequence) {
   for (std::uint32_t w : want) EXPECT_EQ(rng.Next(), w);
 }
 
+TEST(Pcg32, SeedsGiveTheSameNumbersForGood) {
+  // A seed a user noted must give the same headlines in every later version: --seed N is
+  // pcg32_srandom_r(N, 0x51756C6C) of the reference implementation.
+  Pcg32 rng = Pcg32::FromSeed(42);
+  for (const std::uint32_t want : {2167618346u, 1911508667u, 888792384u}) {
+    EXPECT_EQ(rng.Next(), want);
+  }
+}
+
 TEST(Pcg32, BoundedDrawsAreUniform) {
   // Small bound: every value. Large bounds: a modulo or a plain multiply would make the lower
   // part of the range a third more likely; count thirds of the range.

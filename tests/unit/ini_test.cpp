@@ -141,6 +141,7 @@ TEST(IniDocument, ValuesComeBackExactlyAfterAWrite) {
       {"plain", "k=plain"},
       {"", "k="},
       {" leading blank", "k=\" leading blank\""},
+      {"\tleading tab", "k=\"\tleading tab\""},
       {"trailing tab\t", "k=\"trailing tab\t\""},
       {"\"quoted\"", "k=\"\"quoted\"\""},
       {"'single'", "k=\"'single'\""},

@@ -117,17 +117,32 @@ TEST(LengthLimits, CountsMatchBruteForceAtEveryLimit) {
 }
 
 TEST(LengthLimits, ShortestMedianLongest) {
-  // Lengths 1+1+1, 1+1+3, 2+1+1, 2+1+3 and two separators of one character: 5, 6, 7, 8; the
-  // lower median of four is the second.
-  const HeadlineSpace space({"a", "ab"}, {"b"}, {"c", "cde"}, "-", {});
-  EXPECT_EQ(space.Lengths().shortest, 5u);
-  EXPECT_EQ(space.Lengths().median, 6u);
-  EXPECT_EQ(space.Lengths().longest, 8u);
+  // With two separators of one character: lengths 5, 6, 7, 8, whose lower median is the second;
+  // 5, 6, 7, whose median is the middle one; 5, 5, 5, 9.
+  const struct {
+    Lines p, c, s;
+    std::uint32_t shortest, median, longest;
+  } cases[] = {
+      {{"a", "ab"}, {"b"}, {"c", "cde"}, 5, 6, 8},
+      {{"a", "ab", "abc"}, {"b"}, {"c"}, 5, 6, 7},
+      {{"a", "b", "c", "abcde"}, {"b"}, {"c"}, 5, 5, 9},
+  };
+  for (const auto& k : cases) {
+    const HeadlineSpace space(k.p, k.c, k.s, "-", {});
+    EXPECT_EQ(space.Lengths().shortest, k.shortest) << k.p.size();
+    EXPECT_EQ(space.Lengths().median, k.median) << k.p.size();
+    EXPECT_EQ(space.Lengths().longest, k.longest) << k.p.size();
+  }
 }
 
 TEST(LengthLimits, CharacterCount) {
   const std::pair<std::string, std::uint32_t> table[] = {
       {"", 0}, {"abc", 3}, {u8"标题", 2}, {u8"🔥a", 2}, {"a\r\nb", 3}, {"a\nb\rc", 5}, {u8"，", 1},
+      // Code points, as the help and the README say: an emoji built of several counts each.
+      {u8"\u2764\uFE0F", 2},                          // ❤️
+      {u8"\U0001F44D\U0001F3FB", 2},                  // 👍🏻
+      {u8"\U0001F1E8\U0001F1F3", 2},                  // 🇨🇳
+      {u8"\U0001F468\u200D\U0001F469\u200D\U0001F467", 5},  // 👨‍👩‍👧
   };
   for (const auto& [text, want] : table) EXPECT_EQ(CharacterCount(text), want) << text;
 }
@@ -300,6 +315,117 @@ TEST(Batch, SeparatorInTextAndJsonLines) {
   std::string out;
   Batch(lists, quote).AppendHeadline(out, {0, 0, 0}, "\n");
   EXPECT_NE(out.find("\"headline\":\"a\\\"b\\\"c\""), std::string::npos) << out;
+}
+
+// Each row against brute force: the rows run from the shortest length to the longest, one
+// after the other, whatever the limits (also when the first row would start below 0); a row
+// shows "#" when it holds a kept length and "-" when it holds a cut one, however small the part.
+TEST(Histogram, RowsAgreeWithBruteForce) {
+  Lines sixty, sevens;
+  for (int i = 0; i < 60; ++i) sixty.push_back(std::string(i, 'y'));
+  for (int i = 0; i < 60; i += 7) sevens.push_back(std::string(i, 'z'));
+  const Lines wide = {"a", "", std::string(100, 'x')};
+  const struct {
+    const char* what;
+    Lines p, c, s;
+    std::string sep;
+    LengthLimits limits;
+  } cases[] = {
+      {"first row below 0", wide, {}, {}, ",", {0, 3}},
+      {"first row below 0, lower limit", wide, {}, {}, "", {7, std::nullopt}},
+      {"a third of a row cut", sixty, {}, {}, "", {31, 59}},
+      {"both limits cut rows", sixty, sevens, sevens, "", {31, 59}},
+      {"no limits", sixty, sevens, {}, ",", {}},
+  };
+  for (const auto& k : cases) {
+    const Brute b = Enumerate(k.p, k.c, k.s, k.sep, k.limits);
+    const HeadlineSpace space(Part(k.p), Part(k.c), Part(k.s), k.sep, k.limits);
+    std::istringstream in(LengthHistogram(space.Lengths(), k.limits, "\n"));
+    std::string row;
+    std::getline(in, row);  // the heading
+    std::uint64_t next = b.histogram.begin()->first;
+    int rows = 0;
+    while (std::getline(in, row)) {
+      ++rows;
+      std::istringstream fields(row);
+      std::string label, share, bar;
+      fields >> label >> share >> bar;
+      const std::size_t dash = label.find('-', 1);
+      const std::uint64_t first = std::stoull(label.substr(0, dash));
+      const std::uint64_t last = dash == std::string::npos ? first : std::stoull(label.substr(dash + 1));
+      ASSERT_EQ(first, next) << k.what << ": " << row;
+      ASSERT_LE(first, last) << k.what << ": " << row;
+      next = last + 1;
+      std::uint64_t choices = 0, kept = 0;
+      for (std::uint64_t n = first; n <= last; ++n) {
+        const auto it = b.histogram.find(static_cast<std::uint32_t>(n));
+        if (it == b.histogram.end()) continue;
+        choices += it->second;
+        if (k.limits.Fits(n)) kept += it->second;
+      }
+      const double percent = 100.0 * static_cast<double>(choices) / static_cast<double>(b.choices);
+      if (share == "<0.1%") {
+        EXPECT_TRUE(percent > 0 && percent < 0.05) << k.what << ": " << row;
+      } else if (share == ">99.9%") {
+        EXPECT_TRUE(percent >= 99.95 && percent < 100) << k.what << ": " << row;
+      } else {
+        EXPECT_NEAR(std::stod(share), percent, 0.05) << k.what << ": " << row;
+        EXPECT_EQ(std::stod(share) == 0, choices == 0) << k.what << ": " << row;
+      }
+      EXPECT_EQ(bar.find('#') != std::string::npos, kept > 0) << k.what << ": " << row;
+      EXPECT_EQ(bar.find('-') != std::string::npos, kept < choices) << k.what << ": " << row;
+    }
+    EXPECT_EQ(next, b.histogram.rbegin()->first + 1u) << k.what;
+    EXPECT_LE(rows, 24) << k.what;
+  }
+}
+
+// A share is never shown as none or as all when it is neither.
+TEST(Batch, StatsSharesAreNeverRoundedToNoneOrAll) {
+  PhraseList p{"p", Lines(3000, "p")};
+  p.lines.push_back(std::string(200, 'q'));
+  const std::array<PhraseList, 3> lists = {p, PhraseList{"c", {"c"}}, PhraseList{"s", {"s"}}};
+  const std::pair<LengthLimits, std::string> table[] = {
+      {{150, std::nullopt}, "choices of at least 150 characters: 1 (<0.1%)\n"},
+      {{0, 150}, "choices of at most 150 characters: 3000 (>99.9%)\n"},
+      {{0, 300}, "choices of at most 300 characters: 3001 (100.0%)\n"},
+  };
+  for (const auto& [limits, want] : table) {
+    BatchOptions options;
+    options.limits = limits;
+    const std::string stats = Batch(lists, options).StatsText("\n");
+    EXPECT_NE(stats.find(want), std::string::npos) << stats;
+  }
+}
+
+// What --unique and --stats tell apart is the text the format writes: the text format writes a
+// line break inside a phrase as one space, so "甲<LF>乙", "甲 乙", "甲<CR>乙" and "甲<CR><LF>乙"
+// make one text there; csv and jsonl keep the line breaks, and four texts.
+TEST(Batch, DistinctAsTheFormatWritesTheText) {
+  const std::array<PhraseList, 3> lists = {
+      PhraseList{"p", {u8"甲\n乙", u8"甲 乙", u8"甲\r乙", u8"甲\r\n乙", "0123456789"}},
+      PhraseList{"c", {"c"}}, PhraseList{"s", {"s"}}};
+  const std::pair<OutputFormat, std::uint64_t> table[] = {
+      {OutputFormat::kText, 1}, {OutputFormat::kCsv, 4}, {OutputFormat::kJsonl, 4}};
+  for (const auto& [format, short_ones] : table) {
+    // The texts of 7 characters, and the one of 14 when the limit does not cut it.
+    for (const LengthLimits limits : {LengthLimits{}, LengthLimits{0, 7}, LengthLimits{7, 13}}) {
+      const std::uint64_t want = short_ones + (limits.Limits() ? 0 : 1);
+      BatchOptions options;
+      options.format = format;
+      options.limits = limits;
+      const Batch batch(lists, options);
+      EXPECT_EQ(batch.Space().Survey().fitting, want);
+      Pcg32 rng = Pcg32::FromSeed(1);
+      std::set<std::string> written;
+      const auto picked = batch.PickDistinct(10, rng, [&](const LineTriple& t) {
+        std::string line;
+        batch.AppendHeadline(line, t, "\n");
+        EXPECT_TRUE(written.insert(line).second) << line;
+      });
+      EXPECT_EQ(picked.emitted, want);
+    }
+  }
 }
 
 TEST(Histogram, FitsEightyColumnsAndMarksTheLimits) {

@@ -111,5 +111,24 @@ TEST(ListSources, WhereEachListComesFrom) {
   }
 }
 
+// The window's config.ini beside the program that holds none of the three lists (the window
+// saved only its count, or it is another program's file) is passed over: the built-in lists,
+// as without the file. Only a file asked for with --config must hold lists.
+TEST(ListSources, ConfigBesideWithoutListsFallsBackToTheBuiltInLists) {
+  const FileReader reader = [](const std::string& path, std::string&) {
+    return std::optional<std::string>(path == "count.ini" ? "[\xb1\xe0\xbc\xad\xbf\xf2]\r\nx=5\r\n"
+                                                          : "not a settings file\n");
+  };
+  std::array<PhraseList, 3> built_in, lists;
+  std::string error;
+  ASSERT_TRUE(GatherLists(ListSources{}, reader, built_in, error)) << error;
+  for (const char* beside : {"count.ini", "other.ini"}) {
+    ListSources sources;
+    sources.beside_config = beside;
+    ASSERT_TRUE(GatherLists(sources, reader, lists, error)) << beside << ": " << error;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(lists[i].lines, built_in[i].lines) << beside;
+  }
+}
+
 }  // namespace
 }  // namespace quillora

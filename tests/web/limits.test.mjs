@@ -68,6 +68,13 @@ test("limits: found by their labels, bad values noted by the box and refused, go
     assert.match(await page.locator("#clipboard-note").textContent(), /字数限制有误/);
     assert.equal(await box(page, "结果").inputValue(), "before", `${lo}/${hi} generated`);
   }
+  // The ends of the range, and equal limits: no note.
+  for (const [lo, hi] of [["0", "100000"], ["１０００００", ""], ["9", "9"]]) {
+    await min.fill(lo);
+    await max.fill(hi);
+    assert.equal(await page.locator(".field-note:not([hidden])").count(), 0, `${lo}/${hi}`);
+  }
+  assert.deepEqual([...new Set(await generate(page))], ["a,c,eeeee"], "9 to 9");
   // Full-width digits, spaces around, the limits at the lengths themselves: kept.
   await min.fill(" ７ ");
   await max.fill("9");
