@@ -18,6 +18,10 @@
   // of it into the box when asked.
   const BOX_LINES = 2000;
   const BOX_CHARS = 200000;
+  // The largest settings file 导入 takes: about 100 000 lines of ten characters in all. A text
+  // box lays out every line of a list at once, about a second for 50 000 lines, at every change;
+  // lists much longer are not edited in a text box (the window takes them, the page refuses).
+  const IMPORT_MAX_BYTES = 2 * 1048576;
 
   const $ = (id) => document.getElementById(id);
   const boxes = {
@@ -434,19 +438,17 @@
     $("show-all").hidden = false;
   }
 
-  // Runs a step that writes the result (a batch, or 显示全部) with both buttons off meanwhile;
-  // a click that comes while one runs does nothing.
+  // Runs a step that writes the result or the lists (a batch, 显示全部, 导入) with both buttons
+  // off meanwhile; a click that comes while one runs does nothing.
   async function whileBusy(step) {
     if (running) return;
     running = true;
-    $("generate").disabled = true;
-    $("show-all").disabled = true;
+    for (const id of ["generate", "show-all", "import"]) $(id).disabled = true;
     try {
       await step();
     } finally {
       running = false;
-      $("generate").disabled = false;
-      $("show-all").disabled = false;
+      for (const id of ["generate", "show-all", "import"]) $(id).disabled = false;
       $("progress").hidden = true;
       $("status").textContent = "";
     }
@@ -653,12 +655,36 @@
 
   // ---- The settings file ---------------------------------------------------------------
 
-  async function importFile() {
+  // Reads a settings file into the boxes, with the buttons off meanwhile. A file too large to
+  // edit in a text box is refused before it is read; the others fill one box a frame, with
+  // the progress in the note (its aria-busy set until the end).
+  function importFile() {
     const input = $("import");
     const file = input.files && input.files[0];
     input.value = "";
     if (!file) return;
+    if (file.size > IMPORT_MAX_BYTES) {
+      show("file-note", `“${file.name}”有 ${megabytes(file.size)}，太大了：这么长的列表在文本框里没法编辑` +
+        `（页面最多导入 ${megabytes(IMPORT_MAX_BYTES)} 的设置文件）。页面没有改动。`);
+      return;
+    }
+    const note = $("file-note");
+    return whileBusy(async () => {
+      note.setAttribute("aria-busy", "true");
+      try {
+        await readInto(file);
+      } finally {
+        note.removeAttribute("aria-busy");
+      }
+    });
+  }
+
+  const megabytes = (bytes) => `${(bytes / 1048576).toFixed(1)} MB`;
+
+  async function readInto(file) {
+    show("file-note", `正在读取“${file.name}”……`);
     const bytes = new Uint8Array(await file.arrayBuffer());
+    await paintedFrame();
     const read = engine.readSettings(bytes);
     if (read.error) {
       const why = {
@@ -670,8 +696,13 @@
         : `“${file.name}”不是 Quillora 的设置文件：[编辑框] 里没有三个列表中的任何一个。页面没有改动。`);
       return;
     }
+    const labels = { prefixes: "前缀列表", connectors: "衔接列表", suffixes: "后缀列表", count: "标题数", event: "事件" };
     for (const name of ["prefixes", "connectors", "suffixes", "count", "event"]) {
-      if (read[name] !== undefined) boxes[name].value = read[name];
+      if (read[name] === undefined) continue;
+      // A box of many lines takes the browser a moment to lay out: one box a frame.
+      show("file-note", `正在导入“${file.name}”：${labels[name]}……`);
+      await paintedFrame();
+      boxes[name].value = read[name];
     }
     windowTexts = read.windowTexts;
     saveNow();
