@@ -450,12 +450,6 @@ FittingChoices HeadlineSpace::Choices(const std::vector<std::uint32_t>& p,
 
 HeadlineSpace::~HeadlineSpace() = default;
 
-LineTriple HeadlineSpace::PickFittingChoice(Pcg32& rng) const {
-  std::uint32_t item[3];
-  line_choices_.Draw(rng, item);
-  return {item[0], item[1], item[2]};
-}
-
 ListFigures HeadlineSpace::Figures(const std::vector<std::string>& lines) {
   ListFigures f;
   f.lines = lines.size();

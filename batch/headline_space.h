@@ -177,7 +177,11 @@ class HeadlineSpace {
     std::uint64_t pairs = 0;
   };
   Walked Walk(std::optional<std::uint64_t> batch) const;
-  LineTriple PickFittingChoice(Pcg32& rng) const;
+  LineTriple PickFittingChoice(Pcg32& rng) const {
+    std::uint32_t item[3];
+    line_choices_.Draw(rng, item);
+    return {item[0], item[1], item[2]};
+  }
   // The fixed prefixes that fit beside connector c and suffix s: a run of fixed_by_length_.
   std::pair<const std::uint32_t*, const std::uint32_t*> FittingFixedPrefixes(std::uint32_t c,
                                                                              std::uint32_t s) const;

@@ -182,7 +182,7 @@ EMSCRIPTEN_KEEPALIVE const char* q_batch_next(WebBatch* web, std::uint32_t most)
   for (std::uint32_t i = 0; i < most && web->made < web->count; ++i, ++web->made) {
     const LineTriple t = web->picked.empty() ? web->batch->PickChoice(web->rng)
                                              : web->picked[web->made];
-    web->batch->AppendHeadline(web->chunk, t, "\n");
+    web->batch->AppendHeadline(web->chunk, t);
   }
   return web->chunk.c_str();
 }

@@ -306,14 +306,14 @@ TEST(Batch, SeparatorInTextAndJsonLines) {
     options.separator = u8"，";
     options.format = format;
     std::string out;
-    Batch(lists, options).AppendHeadline(out, {0, 0, 0}, "\n");
+    Batch(lists, options).AppendHeadline(out, {0, 0, 0});
     EXPECT_EQ(out, want);
   }
   BatchOptions quote;
   quote.separator = "\"";
   quote.format = OutputFormat::kJsonl;
   std::string out;
-  Batch(lists, quote).AppendHeadline(out, {0, 0, 0}, "\n");
+  Batch(lists, quote).AppendHeadline(out, {0, 0, 0});
   EXPECT_NE(out.find("\"headline\":\"a\\\"b\\\"c\""), std::string::npos) << out;
 }
 
@@ -420,7 +420,7 @@ TEST(Batch, DistinctAsTheFormatWritesTheText) {
       std::set<std::string> written;
       const auto picked = batch.PickDistinct(10, rng, [&](const LineTriple& t) {
         std::string line;
-        batch.AppendHeadline(line, t, "\n");
+        batch.AppendHeadline(line, t);
         EXPECT_TRUE(written.insert(line).second) << line;
       });
       EXPECT_EQ(picked.emitted, want);
