@@ -55,7 +55,7 @@ class HeadlineWriter {
     return at + span.length;
   }
 
-  std::string text_;  // every composed piece, and kBlock bytes after the last
+  std::string text_;                      // every composed piece, and kBlock bytes after the last
   std::vector<std::vector<Span>> parts_;  // part -> line of its list -> its composed piece
   std::size_t room_ = kBlock;
 };

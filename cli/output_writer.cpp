@@ -60,7 +60,9 @@ void OutputWriter::Check(Output::Status status, const std::string& failure) cons
 void OutputWriter::Hand() {
   const auto size = static_cast<std::size_t>(at_ - filling_.get());
   if (!thread_.joinable()) {
-    if (size > 0) Check(output_.Write(std::string_view(filling_.get(), size), gbk_), output_.Failure());
+    if (size > 0) {
+      Check(output_.Write(std::string_view(filling_.get(), size), gbk_), output_.Failure());
+    }
   } else {
     std::unique_lock<std::mutex> lock(mutex_);
     // The buffer handed over last is free once it is written.
