@@ -157,6 +157,13 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_HELP:
       return TRUE;  // the window has no help
+    case WM_CLOSE:
+      if (close_holds_ > 0) {
+        close_waiting_ = true;
+        return 0;
+      }
+      DestroyWindow(hwnd_);
+      return 0;
     case WM_DESTROY:
       // Reaches the window before any control is destroyed, so every text can still be read.
       raise_("", Event::kDestroying);
@@ -234,6 +241,13 @@ bool MainWindow::PreTranslate(const MSG& msg) {
   }
 }
 
+void MainWindow::ReleaseCloses() {
+  if (--close_holds_ > 0 || !close_waiting_) return;
+  close_waiting_ = false;
+  // Posted, so that the handler that held it returns first.
+  if (hwnd_ != nullptr) PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+}
+
 void MainWindow::MoveFocus(bool forward) {
   const int current = LayoutIndexOf(GetFocus());
   const std::size_t next = layout::NextInTabRing(
@@ -269,6 +283,17 @@ std::string MainWindow::Text(std::string_view control) {
 
 void MainWindow::SetText(std::string_view control, std::string_view text) {
   if (HWND h = ControlByName(control)) SetWindowTextW(h, WideFromGbk(text).c_str());
+}
+
+void MainWindow::SetTextUndoably(std::string_view control, std::string_view text) {
+  HWND h = ControlByName(control);
+  if (h == nullptr) return;
+  // WM_SETTEXT empties the box's undo; replacing the whole selection with the undo flag on is
+  // an edit that Ctrl+Z takes back, until the box is edited again.
+  SendMessageW(h, EM_SETSEL, 0, -1);
+  SendMessageW(h, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(WideFromGbk(text).c_str()));
+  SendMessageW(h, EM_SETSEL, 0, 0);
+  SendMessageW(h, EM_SCROLLCARET, 0, 0);
 }
 
 void MainWindow::AppendText(std::string_view control, std::string_view text) {

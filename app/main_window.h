@@ -35,9 +35,15 @@ class MainWindow : public Form {
   // control sees them. True when the message has been dealt with.
   bool PreTranslate(const MSG& msg);
 
+  // While a handler runs, a close that comes in (a handler that waits lets messages through)
+  // waits for it: the window closes once the last hold is released, not under the handler.
+  void HoldCloses() { ++close_holds_; }
+  void ReleaseCloses();
+
   // Form
   std::string Text(std::string_view control) override;
   void SetText(std::string_view control, std::string_view text) override;
+  void SetTextUndoably(std::string_view control, std::string_view text) override;
   void AppendText(std::string_view control, std::string_view text) override;
   std::vector<ControlInfo> Controls() override;
 
@@ -57,6 +63,8 @@ class MainWindow : public Form {
   HWND hwnd_ = nullptr;
   std::vector<HWND> controls_;  // in layout order
   HWND focus_when_deactivated_ = nullptr;
+  int close_holds_ = 0;
+  bool close_waiting_ = false;
 };
 
 }  // namespace quillora

@@ -43,29 +43,43 @@ bool SetBlock(UINT format, HGLOBAL block) {
   return false;
 }
 
-// Another program may hold the clipboard for a moment (clipboard managers and remote desktops
-// do): try again for some 200 ms before giving up.
-bool OpenClipboardRetrying(HWND owner) {
-  constexpr int kAttempts = 20;
-  for (int attempt = 1;; ++attempt) {
-    if (OpenClipboard(owner)) return true;
-    if (attempt == kAttempts) return false;
-    Sleep(10);
+}  // namespace
+
+// Clipboard managers, remote desktops and other programs that watch the clipboard open it for
+// a moment after every change, some for a second or more: it is tried again every few
+// milliseconds for kTryFor, while the window goes on answering.
+bool Win32Clipboard::Open() {
+  constexpr DWORD kPauseBetweenTries = 15;
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (OpenClipboard(owner_)) return true;
+    const DWORD waited = GetTickCount() - start;  // wraps with the tick count
+    if (waited >= kTryFor) return false;
+    pause_(std::min(kPauseBetweenTries, kTryFor - waited));
   }
 }
-
-}  // namespace
 
 bool Win32Clipboard::PutText(std::string_view text) {
   const std::wstring wide = WideFromGbk(text);
   const std::string ansi = InAnsiCodePage(wide);
+  // The blocks are made before the clipboard is opened, so that a lack of memory leaves the
+  // clipboard as it was. CF_TEXT is a courtesy: without it the text is still there.
+  HGLOBAL unicode = MakeBlock(wide.data(), wide.size() * sizeof(wchar_t), sizeof(wchar_t));
+  HGLOBAL narrow = MakeBlock(ansi.data(), ansi.size(), 1);
   // The window owns the clipboard while it is open: after an owner-less open, EmptyClipboard
   // leaves no owner and SetClipboardData would fail.
-  if (!OpenClipboardRetrying(owner_)) return false;
+  if (unicode == nullptr || !Open()) {
+    if (unicode != nullptr) GlobalFree(unicode);
+    if (narrow != nullptr) GlobalFree(narrow);
+    return false;
+  }
   EmptyClipboard();
-  const bool ok =
-      SetBlock(CF_UNICODETEXT, MakeBlock(wide.data(), wide.size() * sizeof(wchar_t), sizeof(wchar_t)));
-  if (ok) SetBlock(CF_TEXT, MakeBlock(ansi.data(), ansi.size(), 1));
+  const bool ok = SetBlock(CF_UNICODETEXT, unicode);
+  if (ok) {
+    SetBlock(CF_TEXT, narrow);
+  } else if (narrow != nullptr) {
+    GlobalFree(narrow);
+  }
   CloseClipboard();
   return ok;
 }

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 
@@ -18,11 +20,21 @@ class Win32Clock : public Clock {
 // the code page can show).
 class Win32Clipboard : public Clipboard {
  public:
-  explicit Win32Clipboard(HWND owner) : owner_(owner) {}
+  // Lets the window answer for the milliseconds given: the clipboard waits through it between
+  // its tries.
+  using Pause = std::function<void(DWORD milliseconds)>;
+
+  // How long the clipboard is tried when another program holds it.
+  static constexpr DWORD kTryFor = 2000;
+
+  Win32Clipboard(HWND owner, Pause pause) : owner_(owner), pause_(std::move(pause)) {}
   bool PutText(std::string_view text) override;
 
  private:
+  bool Open();
+
   HWND owner_;
+  Pause pause_;
 };
 
 }  // namespace quillora

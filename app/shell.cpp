@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/file_system_win32.h"
 #include "app/gbk_win32.h"
@@ -46,7 +47,11 @@ class Program {
   // Nothing may run after the answer, so the lists are saved now, exactly as a close would.
   void OnSessionEnding() { SaveSettings(); }
   void OnGenerateClicked() {
-    GenerateHeadlines(window_, clock_, *clipboard_, ProcessRandomGenerator());
+    if (GenerateHeadlines(window_, clock_, *clipboard_, ProcessRandomGenerator()) ==
+        ClipboardResult::kFailed) {
+      while (AskToRetryTheClipboard() && !CopyResultToClipboard(window_, *clipboard_)) {
+      }
+    }
   }
   void OnRestoreDefaultsClicked() { RestoreDefaultLists(window_); }
 
@@ -54,6 +59,21 @@ class Program {
   // Runs the handler bound to the source (a control name, or the empty name for the main
   // window) and event, unless events are held or nothing is bound.
   void RaiseEvent(std::string_view source, Event event);
+
+  // Dispatches one message as the loop does, the window's own keys first.
+  void Dispatch(const MSG& msg) {
+    if (window_.PreTranslate(msg)) return;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+
+  // Runs the message loop for a while inside a handler, so that the window goes on answering
+  // (painting, typing, other programs' messages) while the handler waits.
+  void KeepAnswering(DWORD milliseconds);
+
+  // The headlines are in the result box but not on the clipboard: says so. True when the user
+  // asks to try again.
+  bool AskToRetryTheClipboard();
 
   void SaveSettings() {
     Path path = SettingsFilePath(executable_directory_);
@@ -65,6 +85,8 @@ class Program {
   Win32Clock clock_;
   std::unique_ptr<Win32Clipboard> clipboard_;
   Win32FileSystem files_;
+  bool handler_running_ = false;
+  std::vector<std::string> waiting_clicks_;  // buttons clicked while a handler ran
 };
 
 struct Binding {
@@ -82,14 +104,67 @@ const Binding kBindings[] = {
     {"按钮1", Event::kClicked, &Program::OnRestoreDefaultsClicked},
 };
 
+const Binding* BindingOf(std::string_view source, Event event) {
+  for (const Binding& b : kBindings) {
+    if (b.source == source && b.event == event) return &b;
+  }
+  return nullptr;
+}
+
 void Program::RaiseEvent(std::string_view source, Event event) {
   if (g_event_hold > 0) return;
-  for (const Binding& b : kBindings) {
-    if (b.source == source && b.event == event) {
-      (this->*b.handler)();
-      return;
+  const Binding* binding = BindingOf(source, event);
+  if (binding == nullptr) return;
+  if (handler_running_) {
+    // The running handler waits with the message loop running (for the clipboard, for an
+    // answer in a message box). A click meanwhile runs when it has ended, as it would have
+    // waited in the queue; clicking the same button again adds nothing. The saves run at
+    // once: they lose nothing, and the end of a session does not wait.
+    if (event != Event::kClicked) {
+      (this->*binding->handler)();
+    } else if (std::find(waiting_clicks_.begin(), waiting_clicks_.end(), source) ==
+               waiting_clicks_.end()) {
+      waiting_clicks_.emplace_back(source);
     }
+    return;
   }
+  handler_running_ = true;
+  window_.HoldCloses();
+  (this->*binding->handler)();
+  // A click that waited for a handler of the window's end has nothing left to work on.
+  if (event == Event::kDestroying) waiting_clicks_.clear();
+  while (!waiting_clicks_.empty()) {
+    const std::string clicked = waiting_clicks_.front();
+    waiting_clicks_.erase(waiting_clicks_.begin());
+    if (const Binding* waited = BindingOf(clicked, Event::kClicked)) (this->*waited->handler)();
+  }
+  handler_running_ = false;
+  window_.ReleaseCloses();
+}
+
+void Program::KeepAnswering(DWORD milliseconds) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop that waits for it
+        return;
+      }
+      Dispatch(msg);
+    }
+    const DWORD waited = GetTickCount() - start;
+    if (waited >= milliseconds) return;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds - waited, QS_ALLINPUT);
+  }
+}
+
+bool Program::AskToRetryTheClipboard() {
+  return MessageBoxW(window_.hwnd(),
+                     L"标题已在结果框中，但没有放到剪贴板上：剪贴板被另一个程序占用，"
+                     L"一直没能打开。\r\n\r\n"
+                     L"点“重试”再放一次；点“取消”，剪贴板保持原样，标题仍可从结果框中复制。",
+                     L"Quillora", MB_RETRYCANCEL | MB_ICONWARNING) == IDRETRY;
 }
 
 void DispatchWaitingMessages() {
@@ -111,7 +186,8 @@ bool Program::LoadWindow(HINSTANCE instance) {
   DispatchWaitingMessages();
   ReleaseEvents();
   if (!created) return false;
-  clipboard_ = std::make_unique<Win32Clipboard>(window_.hwnd());
+  clipboard_ = std::make_unique<Win32Clipboard>(
+      window_.hwnd(), [this](DWORD milliseconds) { KeepAnswering(milliseconds); });
   RaiseEvent("", Event::kCreated);
   if (window_.hwnd() != nullptr) window_.Show();
   return true;
@@ -122,9 +198,7 @@ int Program::RunMessageLoop() {
   BOOL got;
   while ((got = GetMessageW(&msg, nullptr, 0, 0)) != 0) {
     if (got == -1) FatalErrorStop("消息循环出错");
-    if (window_.PreTranslate(msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+    Dispatch(msg);
   }
   return static_cast<int>(msg.wParam);
 }

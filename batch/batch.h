@@ -47,6 +47,9 @@ class Batch {
     std::size_t line;
   };
   std::optional<Refused> ConvertPieces(const std::function<bool(std::string&)>& convert);
+  // The pieces as they stand: list `i`'s lines, and the separator.
+  const std::vector<std::string>& Pieces(int i) const { return pieces_[i]; }
+  const std::string& SeparatorPiece() const { return separator_piece_; }
 
   // Whether any choice of phrases fits the limits; when none does, a message that says the
   // shortest and the longest headline the lists can make.

@@ -79,16 +79,7 @@ bool AutoReadsAsUtf8(std::string_view bytes) {
 }
 
 std::vector<std::string_view> CutListFileLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  for (std::size_t pos = 0; pos < text.size(); ++pos) {
-    if (text[pos] != '\r' && text[pos] != '\n') continue;
-    lines.push_back(text.substr(start, pos - start));
-    if (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ++pos;
-    start = pos + 1;
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
+  return SplitLines(text);
 }
 
 std::optional<PhraseList> DecodeListFile(std::string_view bytes, InputEncoding encoding,
@@ -126,7 +117,7 @@ std::optional<PhraseList> DecodeListFile(std::string_view bytes, InputEncoding e
 std::optional<PhraseList> DecodeWindowList(std::string_view gbk_text, const std::string& origin,
                                            std::string& error) {
   PhraseList list{origin, {}};
-  // Cut first, as the window does: its cutting steps over GBK characters.
+  // Cut the GBK text first, as the window does, then convert line by line.
   for (std::string_view line : SplitLines(gbk_text)) {
     std::string utf8;
     // The window's own form (four-byte characters too); user-defined codes are refused here

@@ -18,8 +18,8 @@ struct PhraseList {
   std::vector<std::string> lines;
 };
 
-// Cuts a list file's text at CR LF, LF or a lone CR. Like the window's cutting, an empty text
-// has no line and a final line break adds no empty line.
+// Cuts a list file's text at CR LF, LF or a lone CR: the window's own cutting (SplitLines), so
+// that a list gives the same lines in the window, in quillora-cli and in the page.
 std::vector<std::string_view> CutListFileLines(std::string_view text);
 
 // Where the first private-use character (U+E000..U+F8FF) is. GBK's user-defined codes are

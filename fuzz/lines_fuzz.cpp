@@ -1,5 +1,5 @@
-// SplitLines and PickRandomLine on any bytes: the lines put back together with CR LF give the
-// text again, every line lies inside the text, and a pick is always one of the lines.
+// SplitLines and PickRandomLine on any bytes: the lines put back together with their line ends
+// give the text again, and a pick is always one of the lines.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -36,15 +36,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::vector<std::string_view> lines = quillora::SplitLines(text);
 
+  // The lines, each followed by its line end (CR LF, LF or CR; the last one may have none),
+  // make up the text; no line holds a CR or an LF.
   FUZZ_CHECK(lines.empty() == text.empty());
-  std::string joined;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    FUZZ_CHECK(lines[i].data() >= text.data());
-    FUZZ_CHECK(lines[i].data() + lines[i].size() <= text.data() + text.size());
-    if (i > 0) joined += "\r\n";
-    joined.append(lines[i]);
+  std::size_t pos = 0;
+  for (std::string_view line : lines) {
+    FUZZ_CHECK(line.data() == text.data() + pos);
+    FUZZ_CHECK(line.find_first_of("\r\n") == std::string_view::npos);
+    pos += line.size();
+    if (pos < text.size()) {
+      pos += text.compare(pos, 2, "\r\n") == 0 ? 2 : 1;
+    }
   }
-  FUZZ_CHECK(joined == text || joined + "\r\n" == text);
+  FUZZ_CHECK(pos == text.size());
 
   // The clock and the generator's state come from the text itself, so the fuzzer steers the
   // picks as well; three picks in a row move the re-seed offset on between them.

@@ -24,7 +24,8 @@ std::string PickRandomLine(std::string_view list, RandomGenerator& rng, Clock& c
 namespace {
 
 // One phrase list made ready for many picks. Picks exactly as PickLine does: re-seed, then
-// line 1 + (draw modulo n), with no draw for a list of one line.
+// line 1 + (draw modulo n), with no draw for a list of one line and more than one for a list
+// longer than one draw covers.
 class PhrasePicker {
  public:
   explicit PhrasePicker(const std::vector<std::string_view>& lines)
@@ -35,6 +36,9 @@ class PhrasePicker {
   std::string_view Pick(RandomGenerator& rng, Clock& clock) const {
     ReseedGenerator(rng, clock);
     if (count_ <= 1) return count_ == 0 ? std::string_view() : lines_[0];
+    if (count_ > kDrawRange) {
+      return lines_[static_cast<std::size_t>(DrawCovering(rng, count_) % count_)];
+    }
     return lines_[divisor_.Remainder(Draw(rng))];
   }
 
@@ -78,27 +82,35 @@ std::string MakeHeadlines(const std::vector<std::string_view>& prefixes,
   return out;
 }
 
-void GenerateHeadlines(Form& form, Clock& clock, Clipboard& clipboard, RandomGenerator& rng) {
+ClipboardResult GenerateHeadlines(Form& form, Clock& clock, Clipboard& clipboard,
+                                  RandomGenerator& rng) {
   form.SetText(names::kResult, "");
   const std::int32_t count = std::min(ParseCount(form.Text(names::kCount)), kMaxHeadlinesPerClick);
-  if (count > 0) {
-    // Nothing else runs while the command does, so the boxes read once hold for every
-    // headline; the event replaces the connector list as it would at every pass.
-    const std::string event = form.Text(names::kEvent);
-    if (!event.empty()) form.SetText(names::kConnectorList, event);
-    const std::string prefixes = form.Text(names::kPrefixList);
-    const std::string connectors = form.Text(names::kConnectorList);
-    const std::string suffixes = form.Text(names::kSuffixList);
-    form.AppendText(names::kResult, MakeHeadlines(SplitLines(prefixes), SplitLines(connectors),
-                                                  SplitLines(suffixes), count, rng, clock));
-  }
-  clipboard.PutText(form.Text(names::kResult));
+  if (count <= 0) return ClipboardResult::kLeftAlone;
+  // Nothing else runs while the command does, so the boxes read once hold for every headline;
+  // the event replaces the connector list as it would at every pass.
+  const std::string event = form.Text(names::kEvent);
+  if (!event.empty()) form.SetText(names::kConnectorList, event);
+  const std::string prefixes = form.Text(names::kPrefixList);
+  const std::string connectors = form.Text(names::kConnectorList);
+  const std::string suffixes = form.Text(names::kSuffixList);
+  const std::string headlines = MakeHeadlines(SplitLines(prefixes), SplitLines(connectors),
+                                              SplitLines(suffixes), count, rng, clock);
+  // Only phrases of more than the result's bound make none for a positive count.
+  if (headlines.empty()) return ClipboardResult::kLeftAlone;
+  form.AppendText(names::kResult, headlines);
+  return CopyResultToClipboard(form, clipboard) ? ClipboardResult::kCopied
+                                                : ClipboardResult::kFailed;
+}
+
+bool CopyResultToClipboard(Form& form, Clipboard& clipboard) {
+  return clipboard.PutText(form.Text(names::kResult));
 }
 
 void RestoreDefaultLists(Form& form) {
-  form.SetText(names::kPrefixList, kDefaultPrefixList);
-  form.SetText(names::kConnectorList, kDefaultConnectorList);
-  form.SetText(names::kSuffixList, kDefaultSuffixList);
+  form.SetTextUndoably(names::kPrefixList, kDefaultPrefixList);
+  form.SetTextUndoably(names::kConnectorList, kDefaultConnectorList);
+  form.SetTextUndoably(names::kSuffixList, kDefaultSuffixList);
 }
 
 }  // namespace quillora

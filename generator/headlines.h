@@ -39,12 +39,24 @@ std::string MakeHeadlines(const std::vector<std::string_view>& prefixes,
                           RandomGenerator& rng, Clock& clock,
                           std::size_t max_bytes = kMaxResultBytes);
 
+// What a click of the generate button did with the clipboard.
+enum class ClipboardResult {
+  kLeftAlone,  // no headline was made: what the user had copied stays
+  kCopied,     // the result box's text is on the clipboard
+  kFailed,     // the headlines are in the result box but not on the clipboard
+};
+
 // The generate command: empties the result box, reads the count once, puts a non-empty event
 // into the connector box, writes the headlines into the result box and copies the result to
-// the clipboard.
-void GenerateHeadlines(Form& form, Clock& clock, Clipboard& clipboard, RandomGenerator& rng);
+// the clipboard. A click that makes no headline leaves the clipboard alone.
+ClipboardResult GenerateHeadlines(Form& form, Clock& clock, Clipboard& clipboard,
+                                  RandomGenerator& rng);
 
-// The restore command: puts the built-in lists back into the three phrase boxes.
+// Puts the whole text of the result box on the clipboard; false when it could not.
+bool CopyResultToClipboard(Form& form, Clipboard& clipboard);
+
+// The restore command: puts the built-in lists back into the three phrase boxes, each as an
+// edit the box can undo.
 void RestoreDefaultLists(Form& form);
 
 }  // namespace quillora

@@ -29,7 +29,7 @@ std::int32_t RandomBetween(RandomGenerator& rng, std::int32_t a, std::int32_t b)
   const auto high = static_cast<std::uint32_t>(std::max<std::int32_t>(std::max(a, b), 0));
   if (low == high) return static_cast<std::int32_t>(low);
   const std::uint32_t span = high - low + 1;  // at most 2^31, so it fits in 32 bits
-  return static_cast<std::int32_t>(low + Draw(rng) % span);
+  return static_cast<std::int32_t>(low + DrawCovering(rng, span) % span);
 }
 
 }  // namespace quillora

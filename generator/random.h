@@ -26,6 +26,21 @@ inline std::uint32_t Draw(RandomGenerator& rng) {
   return (rng.state >> 16) & 0x7FFFu;
 }
 
+// How many numbers one draw covers.
+inline constexpr std::uint32_t kDrawRange = 32768;
+
+// A number to be taken modulo `range` (at least 1): one draw where one covers the range, as
+// always; for a larger range as many draws as it takes, the first the most significant, so
+// that every number of the range can come up (two draws cover 2^30 numbers, three any 32-bit
+// range).
+inline std::uint64_t DrawCovering(RandomGenerator& rng, std::uint32_t range) {
+  std::uint64_t value = Draw(rng);
+  for (std::uint64_t covered = kDrawRange; covered < range; covered *= kDrawRange) {
+    value = value * kDrawRange + Draw(rng);
+  }
+  return value;
+}
+
 // Takes draws modulo a fixed divisor without a division instruction, for picking from the
 // same list many times. A draw is below 2^15, so one multiplication and one shift give the
 // exact remainder (Granlund and Montgomery: m = ceil(2^(15+l) / d) with l = ceil(log2 d)).
@@ -44,7 +59,8 @@ class DrawDivisor {
 };
 
 // A number between the bounds, both included; a negative bound counts as 0. Equal bounds
-// give that bound without a draw.
+// give that bound without a draw, a span of at most 32768 numbers takes one draw (its modulo),
+// a wider span the draws DrawCovering takes.
 std::int32_t RandomBetween(RandomGenerator& rng, std::int32_t a, std::int32_t b);
 
 }  // namespace quillora

@@ -25,6 +25,10 @@ class Form {
   // Replaces the whole text of a control.
   virtual void SetText(std::string_view control, std::string_view text) = 0;
 
+  // Replaces the whole text of an edit box as one edit that the box's own undo (Ctrl+Z) takes
+  // back, until the next edit of that box; the top of the text is shown, as after SetText.
+  virtual void SetTextUndoably(std::string_view control, std::string_view text) = 0;
+
   // Inserts `text` after the last character of an edit box, whatever the user had selected;
   // the caret ends up after it and is scrolled into view, and the change is not undoable.
   virtual void AppendText(std::string_view control, std::string_view text) = 0;

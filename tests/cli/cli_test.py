@@ -336,29 +336,20 @@ class Cli(unittest.TestCase):
 
     # ---- input -----------------------------------------------------------------------------
 
-    def test_line_break_inside_a_phrase(self):
+    def test_lone_line_breaks_in_the_settings_file_cut_the_lists_as_in_the_window(self):
         config = os.path.join(self.dir, "settings.ini")
         with open(config, "wb") as f:
             f.write("[编辑框]\r\n编辑框_前缀=甲><lf><乙\r\n编辑框_衔接=丙><cr><丁\r\n编辑框_后缀=戊\r\n"
                     .encode("gbk"))
-        common = ["--config", config, "-n", "5", "--seed", "1"]
-        text = run(*common).stdout.decode()
-        self.assertEqual(text.split("\n")[:5], ["甲 乙,丙 丁,戊"] * 5)
-        rows = list(csv.reader(io.StringIO(run(*common, "--format", "csv").stdout.decode(),
-                                           newline="")))
-        self.assertEqual(rows[1], ["甲\n乙", "丙\r丁", "戊"])
-        objects = [json.loads(line) for line in run(*common, "--format", "jsonl").stdout.splitlines()]
-        self.assertEqual(objects[0]["headline"], "甲\n乙,丙\r丁,戊")
-        # A line break counts as the one space the text format writes.
-        self.assertEqual(run(*common, "--min-chars", "9", "--max-chars", "9").stdout.decode()
-                         .split("\n")[:5], ["甲 乙,丙 丁,戊"] * 5)
-        self.assertEqual(run(*common, "--max-chars", "8").returncode, 1)
-        # Told apart as written: the text format writes "甲 乙" for "甲<LF>乙", "甲 乙" and
-        # "甲<CR>乙" alike; csv and jsonl keep the line breaks, and three texts.
+        text = run("--config", config, "-n", "40", "--seed", "1").stdout.decode()
+        self.assertEqual(set(text.split("\n")[:40]), {"甲,丙,戊", "甲,丁,戊", "乙,丙,戊", "乙,丁,戊"})
+        # Cut as in the window, "甲<LF>乙", "甲 乙" and "甲<CR>乙" are the lines 甲, 乙, 甲 乙, 甲
+        # and 乙: three texts in every format.
         with open(config, "wb") as f:
             f.write("[编辑框]\r\n编辑框_前缀=甲><lf><乙><br><甲 乙><br><甲><cr><乙\r\n编辑框_衔接=丙\r\n"
                     "编辑框_后缀=丁\r\n".encode("gbk"))
-        for fmt, want in [("text", 1), ("csv", 3), ("jsonl", 3)]:
+        want = 3
+        for fmt in ["text", "csv", "jsonl"]:
             with self.subTest(format=fmt):
                 r = run("--config", config, "--unique", "-n", "5", "--format", fmt)
                 self.assertEqual(r.returncode, 0, r.stderr)

@@ -375,15 +375,17 @@ std::string NumberedLines(std::string_view stem, int count) {
   return text;
 }
 
-// A draw is a number below 2^15, so however long the list, no pick goes past line 32 768.
-void CheckNoPickPastLine32768(const std::string& result) {
+// Every line of a long list can be picked: of 100 picks from 40 000 lines, some go past line
+// 32 768, the most one draw of the generator reaches (all of them stay below it only once in
+// some 400 million clicks).
+void CheckPicksPastLine32768(const std::string& result) {
   const std::size_t stem = std::string_view("前缀第").size();
   int highest = 0;
   for (const std::string& line : Lines(result)) {
     highest = std::max(highest, std::atoi(line.c_str() + std::min(stem, line.size())));
   }
-  Check(highest <= 32768,
-        "a pick from 40 000 lines went past line 32 768: line " + std::to_string(highest));
+  Check(highest > 32768 && highest <= 40000,
+        "the highest pick of 100 from 40 000 lines is line " + std::to_string(highest));
 }
 
 void RunConfigRows(std::initializer_list<ConfigRow> rows) {
@@ -436,7 +438,7 @@ void BadPhraseBoxes(const Args&) {
       {"prefix box of 40 000 lines",
        {{kPrefixBox, NumberedLines("前缀第", 40000)}, {kCountBox, "100"}},
        100,
-       CheckNoPickPastLine32768},
+       CheckPicksPastLine32768},
   };
   for (const BoxRow& row : rows) RunBoxRow(row);
 }

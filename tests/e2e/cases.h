@@ -35,6 +35,7 @@ void BoxesOf(const Args&);  // arguments: a quillora.exe to start where it is, a
 void FoldersGbkCannotName(const Args&);
 void EveryCharacter(const Args&);  // argument: the ANSI code page Wine is expected to run with
 void SessionEnd(const Args&);
-void ClipboardHeldBriefly(const Args&);  // argument: the full path of a quillora.exe to start where it is
+void ClipboardHeld(const Args&);
+void ClipboardHeldAtClose(const Args&);
 
 }  // namespace e2e

@@ -149,40 +149,4 @@ void SessionEnd(const Args&) {
   CloseAndCheckExitCode(app);
 }
 
-void ClipboardHeldBriefly(const Args&) {
-  TempDir dir("clipboard-held");
-  App app(dir);
-  app.SetText(kCountBox, "1");
-  EmptyTheClipboard();
-  // Another program holds the clipboard while the click runs: the program must wait for it
-  // rather than leave the headlines off the clipboard.
-  if (!WaitUntil([] { return OpenClipboard(nullptr) != FALSE; }, 5000)) {
-    Fail("cannot open the clipboard");
-  }
-  PostMessageW(app.Control(kGenerateButton), BM_CLICK, 0, 0);
-  // Hold it until the click has run (the result box is filled), or until the program has
-  // answered no message for 100 ms: making one headline takes far less, so it is then waiting
-  // for the clipboard.
-  HWND result_box = app.Control(kResultBox);
-  ULONGLONG busy_since = 0;
-  const bool ran = WaitUntil([&] {
-    DWORD_PTR length = 0;
-    SetLastError(0);
-    if (SendMessageTimeoutW(result_box, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 10, &length) == 0 &&
-        GetLastError() == ERROR_TIMEOUT) {
-      if (busy_since == 0) busy_since = GetTickCount64();
-      return GetTickCount64() - busy_since >= 100;
-    }
-    busy_since = 0;
-    return length > 0;
-  });
-  CloseClipboard();
-  if (!ran) Fail("the click made no headlines");
-  const std::string result = app.Text(kResultBox);
-  CheckHeadlines("generate", result, 1, quillora::kDefaultPrefixList,
-                 quillora::kDefaultConnectorList, quillora::kDefaultSuffixList);
-  CheckClipboardHolds("after the clipboard was held for a moment", result);
-  CloseAndCheckExitCode(app);
-}
-
 }  // namespace e2e

@@ -368,9 +368,6 @@ std::size_t LayoutIndex(std::string_view control_name) {
   Fail("no control named " + Show(control_name) + " in the layout");
 }
 
-namespace {
-
-// The texts of a window and of its children, for messages about unexpected windows.
 std::wstring WindowTextOfTree(HWND h) {
   std::wstring all;
   auto add = [&all](HWND w) {
@@ -384,6 +381,8 @@ std::wstring WindowTextOfTree(HWND h) {
   for (HWND c = GetWindow(h, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) add(c);
   return all;
 }
+
+namespace {
 
 struct WindowSearch {
   DWORD process_id;
@@ -660,6 +659,31 @@ std::vector<HWND> App::OtherTopLevelWindows() const {
   return search.found;
 }
 
+HWND App::WaitForMessageBox(DWORD timeout_ms) const {
+  HWND box = nullptr;
+  WaitUntil(
+      [&] {
+        for (HWND h : OtherTopLevelWindows()) {
+          wchar_t cls[64] = {};
+          GetClassNameW(h, cls, 64);
+          if (std::wstring_view(cls) == L"#32770") box = h;
+        }
+        return box != nullptr;
+      },
+      timeout_ms);
+  if (box == nullptr) Fail("no message box appeared; " + Seen());
+  return box;
+}
+
+void AnswerMessageBox(HWND box, int button) {
+  const HWND h = GetDlgItem(box, button);
+  if (h == nullptr || !IsWindowVisible(h)) {
+    Fail("the message box has no button " + std::to_string(button) + ": " +
+         Show(Gbk(WindowTextOfTree(box))));
+  }
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(h));
+}
+
 // ---- Input and clipboard --------------------------------------------------------------------
 
 void PressKey(WORD vk, std::initializer_list<WORD> modifiers) {
@@ -685,6 +709,23 @@ void PressKey(WORD vk, std::initializer_list<WORD> modifiers) {
 void EmptyTheClipboard() {
   if (!OpenClipboardRetrying()) Fail("cannot open the clipboard" + LastError());
   EmptyClipboard();
+  CloseClipboard();
+}
+
+void PutOnClipboard(std::wstring_view text) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+  if (block == nullptr) Fail("no memory for the clipboard");
+  auto* p = static_cast<wchar_t*>(GlobalLock(block));
+  text.copy(p, text.size());
+  p[text.size()] = L'\0';
+  GlobalUnlock(block);
+  if (!OpenClipboardRetrying()) Fail("cannot open the clipboard" + LastError());
+  EmptyClipboard();
+  if (SetClipboardData(CF_UNICODETEXT, block) == nullptr) {
+    GlobalFree(block);
+    CloseClipboard();
+    Fail("cannot put a text on the clipboard" + LastError());
+  }
   CloseClipboard();
 }
 

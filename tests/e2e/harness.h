@@ -157,6 +157,10 @@ class App {
   // The top-level windows of the process other than the main window (message boxes).
   std::vector<HWND> OtherTopLevelWindows() const;
 
+  // Waits until the program shows a message box (a dialog of class #32770) and returns it;
+  // fails the case, saying what was seen, when none comes within `timeout_ms`.
+  HWND WaitForMessageBox(DWORD timeout_ms = 30000) const;
+
  private:
   PROCESS_INFORMATION process_ = {};
   DWORD thread_id_ = 0;
@@ -174,6 +178,14 @@ bool WaitUntil(Condition condition, DWORD timeout_ms = 10000) {
   }
 }
 
+// The texts of a window and of its children (a message box: its message and its buttons),
+// joined by " | ".
+std::wstring WindowTextOfTree(HWND h);
+
+// Presses a button of a message box (IDOK, IDRETRY, IDCANCEL, ...) as a click would; fails the
+// case when the box has no such button.
+void AnswerMessageBox(HWND box, int button);
+
 // ---- Input and clipboard --------------------------------------------------------------------
 
 // Real key strokes through SendInput: the modifiers go down, the key is pressed and released,
@@ -181,6 +193,8 @@ bool WaitUntil(Condition condition, DWORD timeout_ms = 10000) {
 void PressKey(WORD vk, std::initializer_list<WORD> modifiers = {});
 
 void EmptyTheClipboard();
+// Puts a text on the clipboard as CF_UNICODETEXT (the system makes CF_TEXT of it).
+void PutOnClipboard(std::wstring_view text);
 // The bytes of CF_TEXT up to the terminating zero; nothing when the format is missing.
 std::optional<std::string> ClipboardText();
 std::optional<std::wstring> ClipboardUnicodeText();

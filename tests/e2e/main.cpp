@@ -37,7 +37,8 @@ const Case kCases[] = {
     {"folders_gbk_cannot_name", e2e::FoldersGbkCannotName},
     {"every_character", e2e::EveryCharacter},
     {"session_end", e2e::SessionEnd},
-    {"clipboard_held_briefly", e2e::ClipboardHeldBriefly},
+    {"clipboard_held", e2e::ClipboardHeld},
+    {"clipboard_held_at_close", e2e::ClipboardHeldAtClose},
     {"boxes_of", e2e::BoxesOf},
 };
 

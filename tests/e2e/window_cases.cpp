@@ -1,6 +1,7 @@
 // The window, its controls, both commands, the keys and the ways of closing.
 #include <cstdio>
 #include <cwchar>
+#include <utility>
 
 #include "app/layout.h"
 #include "generator/default_lists.h"
@@ -177,8 +178,52 @@ void Generate(const Args&) {
   CheckClipboardHolds("count \"１０\"", result);
   CheckBytes("count box after generating", "１０", app.Text(kCountBox));
 
+  // A click that makes no headline empties the result box and leaves the clipboard alone.
+  for (const char* count : {"十", "0", ""}) {
+    Step step("count " + Show(count));
+    app.SetText(kCountBox, count);
+    app.Click(kGenerateButton);
+    CheckBytes("result box", "", app.Text(kResultBox));
+    CheckClipboardHolds("clipboard", result);
+  }
+
+  // A list pasted from another system ends its lines in LF or CR: the box shows them as lines,
+  // and every headline takes one of them. The settings file keeps the bytes as the box holds
+  // them.
+  const std::string pasted = "甲一\n乙二\r丙三\r\n丁四";
+  app.SetText(kPrefixBox, pasted);
+  CheckBytes("prefix box with LF and CR line ends", pasted, app.Text(kPrefixBox));
+  app.SetText(kCountBox, "40");
+  app.Click(kGenerateButton);
+  CheckHeadlines("prefixes with LF and CR line ends", app.Text(kResultBox), 40,
+                 "甲一\r\n乙二\r\n丙三\r\n丁四", connectors, suffixes);
+
   CloseAndCheckExitCode(app);
+  const auto lines = ConfigLines(dir);
+  CheckBytes("stored prefix list with LF and CR line ends", "甲一><lf><乙二><cr><丙三><br><丁四",
+             lines ? RawValue(*lines, kPrefixBox).value_or("(missing)") : "(no config.ini)");
 }
+
+namespace {
+
+// Moves the keyboard focus to `control` with Tab, from wherever in the window it is.
+void MoveFocusTo(const App& app, std::string_view control) {
+  const HWND target = app.Control(control);
+  const auto& controls = layout::Controls();
+  for (std::size_t presses = 0; presses < controls.size() && app.Focus() != target; ++presses) {
+    const HWND from = app.Focus();
+    const int index = GetDlgCtrlID(from) - 100;
+    if (GetParent(from) != app.window() || index < 0 ||
+        index >= static_cast<int>(controls.size())) {
+      Fail("the focus is outside the window's controls: " + app.FocusName());
+    }
+    app.PressKeyIn(controls[static_cast<std::size_t>(index)].name, VK_TAB);
+    WaitUntil([&] { return app.Focus() != from; }, 20000);
+  }
+  if (app.Focus() != target) Fail("Tab did not reach " + Show(control) + "; " + app.Seen());
+}
+
+}  // namespace
 
 void EventAndRestoreDefaults(const Args&) {
   TempDir dir("event");
@@ -205,6 +250,23 @@ void EventAndRestoreDefaults(const Args&) {
   CheckBytes("result box after restore", result, app.Text(kResultBox));
   CheckBytes("count box after restore", "6", app.Text(kCountBox));
   CheckClipboardHolds("clipboard after restore", result);
+
+  // Ctrl+Z in each list box takes the restore back (the box's own undo, so only until that
+  // box is edited again); restoring again puts the built-in lists back.
+  const std::pair<const char*, std::string> undone[] = {
+      {kPrefixBox, "用户改过的前缀"},
+      {kConnectorBox, event},
+      {kSuffixBox, "用户改过的后缀\r\n第二行"},
+  };
+  app.BringToFront();
+  for (const auto& [box, before] : undone) {
+    Step step("Ctrl+Z in " + Show(box));
+    MoveFocusTo(app, box);
+    app.PressKeyIn(box, 'Z', {VK_CONTROL});
+    Check(WaitUntil([&] { return app.Text(box) == before; }, 20000),
+          "holds " + Show(app.Text(box)) + ", expected " + Show(before));
+  }
+  app.Click(kRestoreButton);
 
   // The event is still there, so the next command puts it into the connector box again.
   app.Click(kGenerateButton);

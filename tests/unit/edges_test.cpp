@@ -66,8 +66,8 @@ TEST(ListFileErrors, WindowListsNameTheirLineCountingFromOne) {
       {"\xff\xff", "s.ini, line 1: not valid GBK"},
       {"ok\r\n\xff\xff", "s.ini, line 2: not valid GBK"},
       {"\r\n\r\n\xff\xff", "s.ini, line 3: not valid GBK"},
-      // Only CR LF ends a line of the window's lists.
-      {"a\rb\nc\r\n\xff\xff", "s.ini, line 2: not valid GBK"},
+      // CR LF, a lone CR and a lone LF each end a line, as the window cuts its lists.
+      {"a\rb\nc\r\n\xff\xff", "s.ini, line 4: not valid GBK"},
   };
   for (const auto& c : cases) {
     std::string error;

@@ -21,11 +21,13 @@ class FakeForm : public Form {
   struct Entry {
     ControlInfo info;
     std::string text;
+    std::optional<std::string> undo;  // what the box's undo brings back
   };
 
   // Adds a control at the end of the layout order.
   FakeForm& Add(std::string name, std::string kind_name, std::string text = {}) {
-    entries_.push_back({{std::move(name), std::move(kind_name), true, true}, std::move(text)});
+    entries_.push_back(
+        {{std::move(name), std::move(kind_name), true, true}, std::move(text), std::nullopt});
     return *this;
   }
 
@@ -41,8 +43,24 @@ class FakeForm : public Form {
     return e ? e->text : std::string();
   }
   void SetText(std::string_view control, std::string_view text) override {
-    if (Entry* e = Find(control)) e->text = std::string(text);
+    if (Entry* e = Find(control)) {
+      e->text = std::string(text);
+      e->undo.reset();  // as WM_SETTEXT empties an edit control's undo
+    }
     ++set_text_calls;
+  }
+  void SetTextUndoably(std::string_view control, std::string_view text) override {
+    if (Entry* e = Find(control)) {
+      e->undo = e->text;
+      e->text = std::string(text);
+    }
+  }
+  // The edit control's one step of undo (Ctrl+Z); false when there is nothing to undo.
+  bool Undo(std::string_view control) {
+    Entry* e = Find(control);
+    if (e == nullptr || !e->undo) return false;
+    std::swap(e->text, *e->undo);
+    return true;
   }
   void AppendText(std::string_view control, std::string_view text) override {
     if (Entry* e = Find(control)) e->text.append(text);
@@ -70,12 +88,14 @@ class FakeClock : public Clock {
 class FakeClipboard : public Clipboard {
  public:
   bool PutText(std::string_view text) override {
-    content = std::string(text);
     ++puts;
+    if (held_by_another_program) return false;
+    content = std::string(text);
     return true;
   }
   std::optional<std::string> content;
   int puts = 0;
+  bool held_by_another_program = false;
 };
 
 // An in-memory file system: files and directories keyed by their full path.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "settings/control_names.h"
@@ -25,21 +26,28 @@ struct SplitCase {
   std::vector<std::string> want;
 };
 
-TEST(SplitLines, CutsAtCrLfOnly) {
+TEST(SplitLines, CutsAtEveryLineEnd) {
   const SplitCase cases[] = {
       {"empty text has no line", "", {}},
       {"trailing CR LF adds no line", "A\r\nB\r\n", {"A", "B"}},
       {"leading CR LF gives an empty line", "\r\nA", {"", "A"}},
       {"doubled CR LF gives an empty line", "A\r\n\r\nB", {"A", "", "B"}},
       {"only CR LF is one empty line", "\r\n", {""}},
-      {"lone CR does not cut", "A\rB", {"A\rB"}},
-      {"lone LF does not cut", "A\nB", {"A\nB"}},
       {"blanks are kept", " A \r\nB ", {" A ", "B "}},
-      // 0xB0 0x0D is one character, so the CR LF that seems to start at its second byte is no
-      // separator; the LF after it stays in the line.
-      {"no cut inside a double-byte character", "\xB0\r\nX", {"\xB0\r\nX"}},
-      {"lone lead byte at the end", "A\r\n\xB0", {"A", "\xB0"}},
       {"Chinese lines", "震撼\r\n揭秘", {"震撼", "揭秘"}},
+      // A list pasted from another system: the box shows these as line breaks too.
+      {"lone LF cuts", "A\nB", {"A", "B"}},
+      {"lone CR cuts", "A\rB", {"A", "B"}},
+      {"trailing LF adds no line", "A\nB\n", {"A", "B"}},
+      {"trailing CR adds no line", "A\r", {"A"}},
+      {"LF CR is two line ends", "A\n\rB", {"A", "", "B"}},
+      {"CR before CR LF gives an empty line", "A\r\r\nB", {"A", "", "B"}},
+      {"ends mixed in one list", "甲\r\n乙\n丙\r丁", {"甲", "乙", "丙", "丁"}},
+      // CR and LF are never part of a character: a lead byte without its trail is cut off.
+      {"lone lead byte before a line end", "\xB0\r\nX", {"\xB0", "X"}},
+      {"lone lead byte at the end", "A\r\n\xB0", {"A", "\xB0"}},
+      {"four-byte character", "\x81\x30\x8B\x32\n\x94\x39\xE6\x37",
+       {"\x81\x30\x8B\x32", "\x94\x39\xE6\x37"}},
   };
   for (const auto& c : cases) {
     const auto lines = SplitLines(c.text);
@@ -100,19 +108,135 @@ TEST(RandomGenerator, BoundsAndOffsetArithmetic) {
   EXPECT_EQ(wrap.reseed_offset, 0xFFFFFFF0u + 0x10u + 100u);
 }
 
-TEST(RandomGenerator, OnlyTheFirst32768LinesCanBePicked) {
-  std::vector<std::string> storage;
-  for (int i = 0; i < 40000; ++i) storage.push_back(std::to_string(i + 1));
-  const std::vector<std::string_view> lines(storage.begin(), storage.end());
+// Lists of "1" CR LF "2" CR LF ... up to `n`.
+std::string NumberedList(int n) {
+  std::string text;
+  for (int i = 1; i <= n; ++i) text += std::to_string(i) + (i < n ? "\r\n" : "");
+  return text;
+}
+
+TEST(PickRandomLine, CrLfListsGiveThePicksTheyAlwaysGave) {
+  // Picks from one fresh generator per row, made before lists were cut at LF and CR and before
+  // long lists were picked with more than one draw: the same ticks must keep giving them.
+  // Each row picks from the mixed list first, then from numbered lists of these lengths.
+  const std::string mixed = "a\r\n\r\n b \r\nc\r\n";  // "a", "", " b ", "c"
+  const int sizes[] = {2, 3, 47, 103, 112, 1000, 32767, 32768};
+  const struct {
+    std::uint32_t tick;
+    std::uint32_t offset;
+    const char* from_mixed;
+    int picks[8];
+  } rows[] = {
+      {0u, 0u, " b ", {2, 2, 32, 61, 3, 893, 4728, 5564}},
+      {0u, 332u, " b ", {2, 1, 44, 82, 24, 564, 6400, 7236}},
+      {0u, 4294967200u, "", {1, 3, 22, 73, 54, 728, 5564, 6400}},
+      {1000u, 0u, "a", {1, 1, 3, 23, 38, 72, 8908, 9744}},
+      {1000u, 332u, "a", {1, 1, 24, 32, 8, 908, 9744, 10580}},
+      {1000u, 4294967200u, " b ", {2, 3, 13, 11, 98, 236, 8072, 8908}},
+      {65535u, 0u, "a", {2, 2, 11, 18, 107, 760, 23387, 23805}},
+      {65535u, 332u, "a", {1, 1, 32, 27, 77, 760, 23387, 23805}},
+      {65535u, 4294967200u, " b ", {1, 1, 11, 18, 107, 760, 23387, 23805}},
+      {123456789u, 0u, "c", {1, 1, 9, 84, 74, 254, 18299, 18717}},
+      {123456789u, 332u, "c", {2, 3, 31, 2, 36, 926, 19971, 20389}},
+      {123456789u, 4294967200u, " b ", {2, 2, 9, 84, 74, 254, 18299, 18717}},
+      {4294967295u, 0u, "c", {1, 3, 43, 20, 62, 355, 5982, 6400}},
+      {4294967295u, 332u, "c", {2, 2, 17, 29, 32, 355, 5982, 6400}},
+      {4294967295u, 4294967200u, "", {2, 2, 43, 20, 62, 355, 5982, 6400}},
+  };
+  std::vector<std::string> lists;
+  for (int n : sizes) lists.push_back(NumberedList(n));
+  for (const auto& row : rows) {
+    RandomGenerator rng;
+    rng.reseed_offset = row.offset;
+    FakeClock clock(row.tick);
+    const std::string where = "tick " + std::to_string(row.tick) + ", offset " +
+                              std::to_string(row.offset);
+    EXPECT_EQ(PickRandomLine(mixed, rng, clock), row.from_mixed) << where;
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+      EXPECT_EQ(PickRandomLine(lists[i], rng, clock), std::to_string(row.picks[i]))
+          << where << ", list of " << sizes[i];
+    }
+  }
+}
+
+// Lines that are one byte each of a buffer, so that a picked view tells its line number.
+struct LongList {
+  explicit LongList(std::size_t n) : bytes(n, 'x') {
+    for (std::size_t i = 0; i < n; ++i) lines.emplace_back(bytes.data() + i, 1);
+  }
+  std::size_t IndexOf(std::string_view picked) const {
+    return static_cast<std::size_t>(picked.data() - bytes.data());
+  }
+  std::string bytes;
+  std::vector<std::string_view> lines;
+};
+
+TEST(PickLine, EveryLineOfAListLongerThanOneDrawCanBePicked) {
+  // 40 000 lines: more than one draw covers, and few enough that a million picks from
+  // successive ticks hit every one of them.
+  const LongList list(40000);
+  std::vector<bool> picked(list.lines.size());
   RandomGenerator rng;
   FakeClock clock;
-  int highest = 0;
-  for (std::uint32_t tick = 0; tick < 20000; ++tick) {
-    clock.tick = tick * 7919u;
-    highest = std::max(highest, std::stoi(std::string(PickLine(lines, rng, clock))));
+  for (std::uint32_t tick = 0; tick < 1000000; ++tick) {
+    clock.tick = tick;
+    picked[list.IndexOf(PickLine(list.lines, rng, clock))] = true;
   }
-  EXPECT_LE(highest, 32768);
-  EXPECT_GT(highest, 30000) << "the picks should still spread over the reachable lines";
+  const auto never = std::count(picked.begin(), picked.end(), false);
+  EXPECT_EQ(never, 0) << "lines never picked; the first is line "
+                      << (std::find(picked.begin(), picked.end(), false) - picked.begin()) + 1;
+}
+
+TEST(PickLine, PicksSpreadOverTheWholeOfAVeryLongList) {
+  // 3 000 000 lines, picked 300 000 times: each tenth of the list gets about a tenth of the
+  // picks, and the highest pick lies within the last lines.
+  const LongList list(3000000);
+  std::size_t tenths[10] = {};
+  std::size_t highest = 0;
+  RandomGenerator rng;
+  FakeClock clock(77);
+  for (int i = 0; i < 300000; ++i) {
+    clock.tick += 13;
+    const std::size_t index = list.IndexOf(PickLine(list.lines, rng, clock));
+    ++tenths[index / 300000];
+    highest = std::max(highest, index);
+  }
+  for (std::size_t t = 0; t < 10; ++t) {
+    EXPECT_NEAR(static_cast<double>(tenths[t]), 30000.0, 1500.0) << "tenth " << t + 1;
+  }
+  EXPECT_GE(highest, 3000000u - 100u);
+}
+
+TEST(RandomGenerator, WideSpansReachTheirTop) {
+  // A span beyond 2^30 takes a third draw; its numbers still reach the top eighth.
+  RandomGenerator rng;
+  FakeClock clock;
+  std::int32_t highest = 0;
+  for (std::uint32_t tick = 0; tick < 1000; ++tick) {
+    clock.tick = tick;
+    ReseedGenerator(rng, clock);
+    highest = std::max(highest, RandomBetween(rng, 1, INT32_MAX));
+  }
+  EXPECT_GT(highest, INT32_MAX / 8 * 7);
+}
+
+TEST(MakeHeadlines, PicksAsSinglePicksDoForListsOfAnyLength) {
+  // The batch path takes its remainders its own way; it must pick the same lines as PickLine,
+  // also for lists past one draw.
+  for (int n : {2, 3, 1000, 32768, 32769, 40000, 100000}) {
+    const std::string text = NumberedList(n);
+    const std::vector<std::string_view> lines = SplitLines(text);
+    const std::vector<std::string_view> one = {"c"}, other = {"s1", "s2"};
+    RandomGenerator rng, replay;
+    FakeClock clock(4242), same_clock(4242);
+    std::string want;
+    for (int i = 0; i < 200; ++i) {
+      want += std::string(PickLine(lines, replay, same_clock)) + ",";
+      want += std::string(PickLine(one, replay, same_clock)) + ",";
+      want += std::string(PickLine(other, replay, same_clock)) + "\r\n";
+    }
+    EXPECT_EQ(MakeHeadlines(lines, one, other, 200, rng, clock), want) << n << " lines";
+  }
 }
 
 TEST(RandomGenerator, DrawDivisorGivesTheExactRemainderOfEveryDraw) {
@@ -269,14 +393,39 @@ TEST_F(GenerateCommand, SameClockAndStateGiveTheSameHeadlinesAsSinglePicks) {
   EXPECT_EQ(rng.reseed_offset, replay.reseed_offset);
 }
 
-TEST_F(GenerateCommand, NoHeadlineForACountOfZeroOrLess) {
+TEST_F(GenerateCommand, NoHeadlineLeavesTheClipboardAsItWas) {
   form.SetText(names::kEvent, "EVENT");
+  clipboard.content = "what the user copied";
   for (const char* count : {"0", "-3", "abc", "", "十"}) {
-    Generate(count);
+    form.SetText(names::kResult, "old result");
+    form.SetText(names::kCount, count);
+    EXPECT_EQ(GenerateHeadlines(form, clock, clipboard, rng), ClipboardResult::kLeftAlone) << count;
     EXPECT_EQ(form.Text(names::kResult), "") << count;
-    EXPECT_EQ(clipboard.content, std::string()) << count;
     EXPECT_EQ(form.Text(names::kConnectorList), "C1\r\nC2") << count;
   }
+  // Nor does a count whose every headline would pass the result's bound.
+  form.SetText(names::kEvent, "");
+  form.SetText(names::kPrefixList, std::string(kMaxResultBytes, 'p'));
+  form.SetText(names::kCount, "3");
+  EXPECT_EQ(GenerateHeadlines(form, clock, clipboard, rng), ClipboardResult::kLeftAlone);
+  EXPECT_EQ(form.Text(names::kResult), "");
+  EXPECT_EQ(clipboard.puts, 0);
+  EXPECT_EQ(clipboard.content, "what the user copied");
+}
+
+TEST_F(GenerateCommand, SaysWhenTheHeadlinesDidNotReachTheClipboard) {
+  clipboard.content = "what the user copied";
+  clipboard.held_by_another_program = true;
+  form.SetText(names::kCount, "3");
+  EXPECT_EQ(GenerateHeadlines(form, clock, clipboard, rng), ClipboardResult::kFailed);
+  EXPECT_EQ(Headlines().size(), 3u) << "the headlines stay in the result box";
+  EXPECT_EQ(clipboard.content, "what the user copied");
+  // Once the other program lets go, the result box's text can be copied again.
+  clipboard.held_by_another_program = false;
+  EXPECT_TRUE(CopyResultToClipboard(form, clipboard));
+  EXPECT_EQ(clipboard.content, form.Text(names::kResult));
+  form.SetText(names::kCount, "1");
+  EXPECT_EQ(GenerateHeadlines(form, clock, clipboard, rng), ClipboardResult::kCopied);
 }
 
 TEST_F(GenerateCommand, EventBecomesEveryMiddleFieldAndStaysInTheConnectorBox) {
@@ -334,7 +483,7 @@ TEST(MakeHeadlines, StopsBeforePassingTheSizeLimit) {
   EXPECT_EQ(MakeHeadlines(one, empty, empty, 3, rng, clock, 1003).size(), 0u);
 }
 
-TEST(RestoreCommand, PutsTheBuiltInListsBackAndLeavesTheRest) {
+TEST(RestoreCommand, PutsTheBuiltInListsBackUndoablyAndLeavesTheRest) {
   FakeForm form;
   form.Add(names::kEvent, names::kKindEditBox, "E")
       .Add(names::kPrefixList, names::kKindEditBox, "x")
@@ -349,6 +498,14 @@ TEST(RestoreCommand, PutsTheBuiltInListsBackAndLeavesTheRest) {
   EXPECT_EQ(form.Text(names::kEvent), "E");
   EXPECT_EQ(form.Text(names::kCount), "5");
   EXPECT_EQ(form.Text(names::kResult), "R\r\n");
+  // Each list box's undo brings back what the user had, the empty box included.
+  const std::pair<const char*, const char*> before[] = {
+      {names::kPrefixList, "x"}, {names::kConnectorList, "E"}, {names::kSuffixList, ""}};
+  for (const auto& [box, text] : before) {
+    EXPECT_TRUE(form.Undo(box)) << box;
+    EXPECT_EQ(form.Text(box), text) << box;
+  }
+  EXPECT_FALSE(form.Undo(names::kCount));
 }
 
 }  // namespace
