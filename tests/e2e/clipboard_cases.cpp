@@ -45,8 +45,10 @@ class ClipboardHold {
 // Posts a click of the generate button (the driver holds the clipboard, so a sent click would
 // not come back before the program gives up) and waits until the result box shows the
 // headlines, which it does before the program turns to the clipboard. A program that waited
-// without answering shows them only once it has given up.
+// without answering shows them only once it has given up. The box is emptied first, so that
+// what it held before the click is not taken for the new headlines.
 std::string ClickAndWaitForHeadlines(const App& app) {
+  app.SetText(kResultBox, "");
   PostMessageW(app.Control(kGenerateButton), BM_CLICK, 0, 0);
   std::string result;
   if (!WaitUntil([&] { return !(result = app.Text(kResultBox)).empty(); }, 30000)) {
