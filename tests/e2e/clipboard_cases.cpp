@@ -121,7 +121,8 @@ void ClipboardHeld(const Args&) {
     const std::string said = Gbk(WindowTextOfTree(box));
     Check(said.find("结果框") != std::string::npos && said.find("剪贴板") != std::string::npos,
           "the message does not say that the headlines are in the result box but not on the "
-          "clipboard: " + Show(said));
+          "clipboard: " +
+              Show(said));
     Check(hold.Unicode() == kOldClipboard,
           "the clipboard changed while another program held it: " + Show(Gbk(hold.Unicode())));
     hold.Release();
