@@ -1,6 +1,6 @@
 // The engine for the page's script (and for Node): plain JavaScript values in and out.
 Module["engine"] = (function () {
-  const utf8 = new TextDecoder("utf-8");
+  const utf16 = new TextDecoder("utf-16le");
 
   function withStrings(texts, call) {
     const pointers = texts.map((t) => {
@@ -17,6 +17,11 @@ Module["engine"] = (function () {
   }
 
   return {
+    // The window's cap on one click's result in bytes (16 MiB).
+    maxResultBytes() {
+      return _q_max_result_bytes() >>> 0;
+    },
+
     // The built-in lists, lines separated by LF: [prefixes, connectors, suffixes].
     defaultLists() {
       return [0, 1, 2].map((i) => UTF8ToString(_q_default_list(i)));
@@ -28,22 +33,21 @@ Module["engine"] = (function () {
     },
 
     // One batch: { count, fits (some headline fits the limits), gaveUp (unique found fewer than
-    // exist within its bound), message (why nothing or fewer were made, or ""), distinct and
-    // fitting (the distinct headlines in all and within the limits: decimal strings, "" when
-    // too many to count or not counted), lengths() (see below), next(most) -> text of up to
-    // `most` headlines, each ended by LF, free() }. A limit of null is no limit. Without
-    // `survey` the distinct headlines are not counted.
+    // exist within its bound), message (why nothing or fewer were made, or ""), lengths() (see
+    // below), next(most) -> text of up to `most` headlines, each ended by LF ("" at the end),
+    // capped() (the batch stopped before its result passed maxBytes), survey() (see below),
+    // free() }. A limit of null is no limit; maxBytes (UTF-8 bytes of the result, the window's
+    // cap unless told; null: none) stops the batch before the headline that would pass it.
     batch({ prefixes, connectors, suffixes, event = "", unique = false, seed = 0, count = 0,
-      minChars = null, maxChars = null, separator = ",", survey = true }) {
+      minChars = null, maxChars = null, separator = ",", maxBytes = this.maxResultBytes() }) {
       const handle = withStrings([prefixes, connectors, suffixes, event, separator], (p, c, s, e, sep) =>
         _q_batch_new(p, c, s, e, unique ? 1 : 0, seed >>> 0, count >>> 0,
-          minChars === null ? -1 : minChars, maxChars === null ? -1 : maxChars, sep, survey ? 1 : 0));
+          minChars === null ? -1 : minChars, maxChars === null ? -1 : maxChars, sep,
+          maxBytes === null ? -1 : maxBytes));
       return {
         count: _q_batch_count(handle) >>> 0,
         fits: (_q_batch_flags(handle) & 1) !== 0,
         gaveUp: (_q_batch_flags(handle) & 2) !== 0,
-        distinct: UTF8ToString(_q_batch_text(handle, 0)),
-        fitting: UTF8ToString(_q_batch_text(handle, 1)),
         message: UTF8ToString(_q_batch_text(handle, 2)),
         // The lengths of the headlines over all choices of phrases: { choices, fittingChoices,
         // tooMany, shortest, median, longest, histogram: [[length, choices], ...] }.
@@ -52,7 +56,17 @@ Module["engine"] = (function () {
         },
         next(most) {
           const text = _q_batch_next(handle, most >>> 0);
-          return utf8.decode(HEAPU8.subarray(text, text + (_q_batch_chunk_size(handle) >>> 0)));
+          return utf16.decode(HEAPU8.subarray(text, text + (_q_batch_chunk_size(handle) >>> 0)));
+        },
+        capped() {
+          return (_q_batch_flags(handle) & 4) !== 0;
+        },
+        // The distinct headlines the lists make, in all and within the limits: { exact,
+        // atLeast, atMost, fittingExact, fittingAtLeast, fittingAtMost }, counts as decimal
+        // strings (at least = at most when exact). May take seconds on lists whose phrases
+        // hold the separator.
+        survey() {
+          return JSON.parse(UTF8ToString(_q_batch_survey(handle)));
         },
         free() {
           _q_batch_free(handle);
@@ -62,7 +76,7 @@ Module["engine"] = (function () {
 
     // The lengths of the headlines the lists make, within the limits, as batch().lengths().
     lengths(options) {
-      const batch = this.batch(Object.assign({}, options, { count: 0, unique: false, survey: false }));
+      const batch = this.batch(Object.assign({}, options, { count: 0, unique: false }));
       try {
         return batch.lengths();
       } finally {

@@ -1,7 +1,8 @@
 // The page's engine: quillora-cli's batch engine behind a small C interface for the script.
 //
-// Texts cross the boundary as NUL-terminated UTF-8; lists are the page's text areas (lines
-// cut at CR LF, LF or CR, as quillora-cli cuts a list file). The settings file crosses as its
+// Texts cross the boundary as NUL-terminated UTF-8 (a batch's headlines as UTF-16, see
+// WebBatch); lists are the page's text areas (lines cut at CR LF, LF or CR, as quillora-cli
+// cuts a list file). The settings file crosses as its
 // bytes. Under Emscripten the core's string literals are UTF-8 (clang has no GBK execution
 // charset), so the settings file's section and key names are turned into GBK here, through
 // the page's converter, before the same reader and writer as the window's look for them.
@@ -25,6 +26,7 @@
 #include "settings/edit_boxes.h"
 #include "settings/ini.h"
 #include "text/encoding.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -40,18 +42,68 @@ quillora::PhraseList Lines(const char* text, const char* origin) {
 
 // One click's batch, handed out in pieces so that the page can show progress between them.
 // The lists live here, beside the engine's batch that reads them.
+//
+// The headlines cross to the script as UTF-16 (little-endian), the form of a JavaScript string:
+// the browser turns that into a string with a plain copy, where decoding UTF-8 took most of the
+// time of a large batch. The phrases are turned into UTF-16 once, before the first headline.
 struct WebBatch {
   std::array<quillora::PhraseList, 3> lists;
   std::unique_ptr<quillora::Batch> batch;
   Pcg32 rng{0, 0};
   std::uint32_t count = 0, made = 0;
   std::vector<LineTriple> picked;  // the whole batch when unique
-  std::string distinct, fitting;   // how many distinct headlines in all and within the limits
   bool gave_up = false;            // unique: fewer found than exist, within the work bound
+  std::uint64_t max_bytes = 0;     // the cap on the result's UTF-8 bytes
+  bool capped = false;             // stopped before the result passed it
   std::string message;             // why nothing or fewer were made, or ""
   std::string lengths;             // the headline lengths as JSON
+  std::string survey;              // the distinct headlines as JSON, once counted
+  // The UTF-8 size of each phrase as written and of the separator: the cap counts the bytes of
+  // the result as 下载 saves it (UTF-8, LF after each headline).
+  std::array<std::vector<std::uint32_t>, 3> utf8_sizes;
+  std::uint32_t separator_utf8 = 0;
+  std::uint64_t utf8_made = 0;
   std::string chunk;
 };
+
+// Appends the UTF-16LE form of a UTF-8 text. The page's texts came from JavaScript strings, so
+// every character has a form; what stands alone (an unpaired surrogate) keeps its unit.
+void AppendUtf16(std::string_view utf8, std::string& out) {
+  const auto unit = [&out](std::uint32_t u) {
+    out += static_cast<char>(u & 0xFF);
+    out += static_cast<char>(u >> 8);
+  };
+  for (std::size_t i = 0; i < utf8.size();) {
+    const quillora::text::CodePoint cp = quillora::text::DecodeUtf8At(utf8, i);
+    i += cp.length ? cp.length : 1;
+    if (cp.value < 0x10000) {
+      unit(cp.value);
+    } else {
+      unit(0xD800 + ((cp.value - 0x10000) >> 10));
+      unit(0xDC00 + ((cp.value - 0x10000) & 0x3FF));
+    }
+  }
+}
+
+std::string Utf16(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size() * 2);
+  AppendUtf16(utf8, out);
+  return out;
+}
+
+// The survey as JSON: the distinct headlines in all and within the limits, each exact or as
+// bounds, decimal strings (they pass 2^53).
+std::string SurveyJson(const quillora::SpaceSurvey& s) {
+  const auto field = [](const char* name, std::uint64_t value) {
+    return std::string("\"") + name + "\":\"" + std::to_string(value) + '"';
+  };
+  return "{\"exact\":" + std::string(s.distinct ? "true" : "false") + ',' +
+         field("atLeast", s.at_least) + ',' + field("atMost", s.at_most) +
+         ",\"fittingExact\":" + (s.fitting ? "true" : "false") + ',' +
+         field("fittingAtLeast", s.fitting_at_least) + ',' +
+         field("fittingAtMost", s.fitting_at_most) + '}';
+}
 
 // The lengths of the headlines over all choices as a JSON object; counts as numbers (exact up
 // to 2^53, which is more than a bar chart needs).
@@ -113,13 +165,16 @@ EMSCRIPTEN_KEEPALIVE int q_count(const char* text) {
 
 // A batch of `count` headlines from the lists, as quillora-cli --seed `seed` [--unique]
 // [--event] [--min-chars] [--max-chars] --separator makes it. A non-empty event takes the place
-// of the connector list; a limit below 0 is no limit. With `survey` the distinct headlines are
-// counted too (a walk that may take a moment on lists whose phrases hold the separator).
+// of the connector list; a limit below 0 is no limit. The result stops before its UTF-8 bytes
+// pass `max_bytes` (below 0: no cap; the page keeps to kMaxResultBytes, as the window does).
+// The distinct headlines are counted only
+// when asked (q_batch_survey), after the headlines: on lists whose phrases hold the separator
+// that walk may take seconds.
 EMSCRIPTEN_KEEPALIVE WebBatch* q_batch_new(const char* prefixes, const char* connectors,
                                            const char* suffixes, const char* event, int unique,
                                            std::uint32_t seed, std::uint32_t count,
                                            int min_chars, int max_chars, const char* separator,
-                                           int survey) {
+                                           int max_bytes) {
   auto web = std::make_unique<WebBatch>();
   web->lists[0] = Lines(prefixes, "prefixes");
   web->lists[1] = *event ? Lines(event, "event") : Lines(connectors, "connectors");
@@ -133,17 +188,21 @@ EMSCRIPTEN_KEEPALIVE WebBatch* q_batch_new(const char* prefixes, const char* con
   web->batch = std::make_unique<quillora::Batch>(web->lists, options);
   web->rng = Pcg32::FromSeed(seed);
   web->count = count;
+  web->max_bytes = max_bytes < 0 ? UINT64_MAX : static_cast<std::uint64_t>(max_bytes);
   web->lengths = LengthsJson(web->batch->Space().Lengths());
   if (!web->batch->AnyFits()) {
     web->count = 0;
     web->message = web->batch->NoFitMessage();
     return web.release();
   }
-  if (survey) {
-    const quillora::SpaceSurvey figures = web->batch->Space().Survey();
-    if (figures.distinct) web->distinct = std::to_string(*figures.distinct);
-    if (figures.fitting) web->fitting = std::to_string(*figures.fitting);
+  for (int i = 0; i < 3; ++i) {
+    for (std::string& piece : web->batch->Pieces(i)) {
+      web->utf8_sizes[i].push_back(static_cast<std::uint32_t>(piece.size()));
+      piece = Utf16(piece);
+    }
   }
+  web->separator_utf8 = static_cast<std::uint32_t>(web->batch->SeparatorPiece().size());
+  web->batch->SeparatorPiece() = Utf16(web->batch->SeparatorPiece());
   if (options.unique) {
     const auto result = web->batch->PickDistinct(
         count, web->rng, [&](const LineTriple& t) { web->picked.push_back(t); });
@@ -160,29 +219,41 @@ EMSCRIPTEN_KEEPALIVE WebBatch* q_batch_new(const char* prefixes, const char* con
 
 EMSCRIPTEN_KEEPALIVE std::uint32_t q_batch_count(WebBatch* web) { return web->count; }
 
-// 1: some headline fits the limits; 2: unique picking gave up before it found them all.
+// 1: some headline fits the limits; 2: unique picking gave up before it found them all; 4: the
+// batch stopped before its result passed its cap (known once q_batch_next ends it).
 EMSCRIPTEN_KEEPALIVE int q_batch_flags(WebBatch* web) {
-  return (web->batch->AnyFits() ? 1 : 0) | (web->gave_up ? 2 : 0);
+  return (web->batch->AnyFits() ? 1 : 0) | (web->gave_up ? 2 : 0) | (web->capped ? 4 : 0);
 }
 
-// What q_batch_new found: 0 the distinct headlines in all, 1 those within the limits (decimal,
-// or "" when not counted), 2 the message, 3 the headline lengths as JSON.
+// The counts of distinct headlines as JSON (see SurveyJson); the walk runs at the first call.
+EMSCRIPTEN_KEEPALIVE const char* q_batch_survey(WebBatch* web) {
+  if (web->survey.empty()) web->survey = SurveyJson(web->batch->Space().Survey());
+  return web->survey.c_str();
+}
+
+// What q_batch_new found: 2 the message, 3 the headline lengths as JSON.
 EMSCRIPTEN_KEEPALIVE const char* q_batch_text(WebBatch* web, int which) {
-  switch (which) {
-    case 0: return web->distinct.c_str();
-    case 1: return web->fitting.c_str();
-    case 2: return web->message.c_str();
-    default: return web->lengths.c_str();
-  }
+  return which == 2 ? web->message.c_str() : web->lengths.c_str();
 }
 
-// The next headlines of the batch, at most `most` of them, each ended by LF; "" at the end.
+// The next headlines of the batch, at most `most` of them, as UTF-16LE, each ended by LF; none
+// at the end. A headline that would take the result past its cap ends the batch.
 EMSCRIPTEN_KEEPALIVE const char* q_batch_next(WebBatch* web, std::uint32_t most) {
+  static constexpr char kLineEnd[2] = {'\n', '\0'};
   web->chunk.clear();
   for (std::uint32_t i = 0; i < most && web->made < web->count; ++i, ++web->made) {
     const LineTriple t = web->picked.empty() ? web->batch->PickChoice(web->rng)
                                              : web->picked[web->made];
-    web->batch->AppendHeadline(web->chunk, t, "\n");
+    const std::uint64_t size = std::uint64_t{web->utf8_sizes[0][t.prefix]} +
+                               web->utf8_sizes[1][t.connector] + web->utf8_sizes[2][t.suffix] +
+                               2 * std::uint64_t{web->separator_utf8} + 1;
+    if (size > web->max_bytes - web->utf8_made) {
+      web->capped = true;
+      web->count = web->made;
+      break;
+    }
+    web->utf8_made += size;
+    web->batch->AppendHeadline(web->chunk, t, std::string_view(kLineEnd, 2));
   }
   return web->chunk.c_str();
 }
@@ -193,6 +264,11 @@ EMSCRIPTEN_KEEPALIVE std::uint32_t q_batch_chunk_size(WebBatch* web) {
 }
 
 EMSCRIPTEN_KEEPALIVE void q_batch_free(WebBatch* web) { delete web; }
+
+// The window's cap on one click's result, in bytes.
+EMSCRIPTEN_KEEPALIVE std::uint32_t q_max_result_bytes() {
+  return static_cast<std::uint32_t>(quillora::kMaxResultBytes);
+}
 
 // Reads a settings file as the window saves it. 0: read, the values are in q_settings_value;
 // 1: the bytes are not GBK; 2: the file holds none of the three lists.

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Makes quillora.html: the page's template with its styles and its script (the engine, then
-the page's own script) written into it, and a Content-Security-Policy that allows exactly
-those two, by their SHA-256, and nothing from any address.
+"""Makes quillora.html: the page's template with its styles and its script (the engine's
+loader, its WebAssembly module as a base64 data: address in the variable quilloraWasm, the
+batch's steps and worker, then the page's own script) written into it, and a
+Content-Security-Policy that allows exactly those two, by their SHA-256, and nothing from any
+address. The page starts its worker from its own script as a blob: address, which is all that
+worker-src allows.
 
-usage: inline.py WEB_SOURCE_DIR ENGINE_JS OUTPUT_HTML VERSION
+usage: inline.py WEB_SOURCE_DIR ENGINE_JS ENGINE_WASM OUTPUT_HTML VERSION
 """
 import base64
 import hashlib
@@ -16,17 +19,23 @@ def digest(text):
 
 
 def main():
-    source, engine_js, output, version = sys.argv[1:5]
+    source, engine_js, engine_wasm, output, version = sys.argv[1:6]
     read = lambda path: open(path, encoding="utf-8").read()
     page = read(os.path.join(source, "page.html"))
     style = "\n" + read(os.path.join(source, "page.css"))
-    script = "\n" + read(engine_js) + "\n" + read(os.path.join(source, "page.js"))
+    with open(engine_wasm, "rb") as f:
+        wasm = base64.b64encode(f.read()).decode("ascii")
+    script = "\n".join(["", read(engine_js),
+                        f'var quilloraWasm = "data:application/octet-stream;base64,{wasm}";',
+                        read(os.path.join(source, "worker.js")),
+                        read(os.path.join(source, "page.js"))])
     for name, text in (("style", style), ("script", script)):
         if ("</" + name) in text.lower():
             sys.exit(f"inline.py: the {name} holds '</{name}', which would end it early")
     csp = "; ".join([
         "default-src 'none'",
         f"script-src {digest(script)} 'wasm-unsafe-eval'",
+        "worker-src blob:",
         f"style-src {digest(style)}",
         "connect-src 'none'",
         "base-uri 'none'",

@@ -4,11 +4,10 @@
 // never as markup.
 (function () {
   "use strict";
+  if (typeof document === "undefined") return; // the same script in the page's worker
 
-  const STORE_KEY = "quillora";
   const STORE_VERSION = 1;
   const SAVE_DELAY_MS = 300;
-  const PIECE = 5000; // headlines per step of a batch; the page paints between steps
   const CHART_DELAY_MS = 400; // the chart reads the lists once typing pauses this long
   const MAX_LIMIT = 100000;
   const MAX_BARS = 40; // more lengths than this share bars
@@ -51,19 +50,66 @@
   }
 
   // ---- Remembering ---------------------------------------------------------------------
+  //
+  // The boxes and options are kept in the browser's storage under a key of this file's own
+  // path, so that a copy of the page elsewhere (another folder, the download beside the zip's
+  // copy: every file:// page shares one storage) keeps its own lists. Every tab of this file
+  // hears the others' saves (the storage event) and takes what changed there into the boxes it
+  // has not changed itself; each value carries the time it was changed, so that two tabs that
+  // save at once keep the newer of each and end up showing the same.
+
+  // What the page saved before copies had keys of their own: read when this file has none yet.
+  const SHARED_KEY = "quillora";
+  const storeKey = `${SHARED_KEY}:${location.pathname}`;
+  // The remembered values, each read and written through the same pair.
+  const fields = {};
+  for (const [name, box] of Object.entries(boxes)) {
+    fields[name] = { get: () => box.value, set: (v) => { box.value = v; }, type: "string" };
+  }
+  fields.unique = { get: () => unique.checked, set: (v) => { unique.checked = v; }, type: "boolean" };
+  // Each field as this tab last saved or took it from the storage: { value, stamp }.
+  const synced = {};
+
+  function changedHere(name) {
+    return !synced[name] || fields[name].get() !== synced[name].value;
+  }
 
   function currentState() {
-    const state = { version: STORE_VERSION, unique: unique.checked, more: more.open };
-    for (const [name, box] of Object.entries(boxes)) state[name] = box.value;
+    const state = { version: STORE_VERSION, more: more.open, stamps: {} };
+    const now = Date.now();
+    for (const name of Object.keys(fields)) {
+      state[name] = fields[name].get();
+      state.stamps[name] = changedHere(name) ? now : synced[name].stamp;
+    }
     return state;
   }
 
-  function applyState(state) {
-    for (const [name, box] of Object.entries(boxes)) {
-      if (typeof state[name] === "string") box.value = state[name];
+  function stampOf(state, name) {
+    const stamps = state.stamps && typeof state.stamps === "object" ? state.stamps : {};
+    return typeof stamps[name] === "number" ? stamps[name] : 0;
+  }
+
+  // Takes a saved state into the boxes that this tab has not changed; true when this tab holds
+  // something newer than the state (which then wants saving).
+  function takeState(state) {
+    let newerHere = false;
+    for (const [name, field] of Object.entries(fields)) {
+      if (typeof state[name] !== field.type) continue;
+      const stamp = stampOf(state, name);
+      if (changedHere(name)) {
+        newerHere = true;
+        continue;
+      }
+      const mine = synced[name];
+      // Two tabs that changed a value in the same millisecond settle on the same one.
+      if (stamp > mine.stamp || (stamp === mine.stamp && String(state[name]) > String(mine.value))) {
+        field.set(state[name]);
+        synced[name] = { value: state[name], stamp };
+      } else if (stamp < mine.stamp || state[name] !== mine.value) {
+        newerHere = true;
+      }
     }
-    if (typeof state.unique === "boolean") unique.checked = state.unique;
-    if (typeof state.more === "boolean") more.open = state.more;
+    return newerHere;
   }
 
   function validState(state) {
@@ -74,33 +120,57 @@
     return typeof state.unique === "boolean";
   }
 
+  function parseState(text) {
+    try {
+      const state = JSON.parse(text);
+      return validState(state) ? state : null;
+    } catch (e) {
+      return null;
+    }
+  }
+
   function loadState() {
+    for (const [name, field] of Object.entries(fields)) synced[name] = { value: field.get(), stamp: 0 };
     let text;
     try {
-      text = window.localStorage.getItem(STORE_KEY);
+      text = window.localStorage.getItem(storeKey);
+      if (text === null) text = window.localStorage.getItem(SHARED_KEY);
     } catch (e) {
       show("storage-note", "这个浏览器不允许本页保存（例如隐私窗口）：页面照常工作，但关闭后不会记住列表和选项。");
       return;
     }
     if (text === null) return;
-    let state = null;
-    try {
-      state = JSON.parse(text);
-    } catch (e) {
-      state = null;
-    }
-    if (!validState(state)) {
+    const state = parseState(text);
+    if (!state) {
       show("storage-note", "保存的列表无法读取（已损坏或来自其他版本），现在显示的是内置列表。");
       return;
     }
-    applyState(state);
+    for (const [name, field] of Object.entries(fields)) {
+      if (typeof state[name] !== field.type) continue;
+      field.set(state[name]);
+      synced[name] = { value: state[name], stamp: stampOf(state, name) };
+    }
+    if (typeof state.more === "boolean") more.open = state.more;
   }
 
+  // Saves the boxes, merged with what another tab may have saved meanwhile (the newer of each).
   function saveNow() {
     clearTimeout(saveTimer);
     saveTimer = 0;
     try {
-      window.localStorage.setItem(STORE_KEY, JSON.stringify(currentState()));
+      const stored = parseState(window.localStorage.getItem(storeKey));
+      const state = currentState();
+      if (stored) {
+        for (const name of Object.keys(fields)) {
+          if (typeof stored[name] === fields[name].type && stampOf(stored, name) > state.stamps[name]) {
+            state[name] = stored[name];
+            state.stamps[name] = stampOf(stored, name);
+            fields[name].set(stored[name]);
+          }
+        }
+      }
+      window.localStorage.setItem(storeKey, JSON.stringify(state));
+      for (const name of Object.keys(fields)) synced[name] = { value: state[name], stamp: state.stamps[name] };
       if ($("storage-note").dataset.kind === "save") show("storage-note", "");
     } catch (e) {
       const full = e && (e.name === "QuotaExceededError" || e.code === 22);
@@ -109,6 +179,16 @@
         : "这个浏览器不允许本页保存（例如隐私窗口）：页面照常工作，但关闭后不会记住列表和选项。");
       $("storage-note").dataset.kind = "save";
     }
+  }
+
+  // Another tab of this file saved: its changes come into this one.
+  function onStorage(e) {
+    if (e.key !== storeKey || e.newValue === null) return;
+    const state = parseState(e.newValue);
+    if (!state) return;
+    if (takeState(state)) scheduleSave();
+    readLimits();
+    scheduleChart();
   }
 
   // A change is saved a moment later; typing only restarts the timer and reads nothing.
@@ -386,25 +466,202 @@
     });
   }
 
-  // A batch is made in pieces with the progress shown between them; the distinct headlines
-  // are counted piece by piece too. The box gets the result once, at the end: a piece added
-  // later would have the browser lay out every line before it again.
+  // ---- The engine's thread ----------------------------------------------------------------
+
+  // Batches run in a worker made from this page's own script (its text, as a blob: address the
+  // Content-Security-Policy lets workers come from), so that the page paints and answers while
+  // one is made and while its distinct headlines are counted. A job that comes while the worker
+  // still counts ends that worker and starts another; a job that fails leaves a fresh worker for
+  // the next. Where the browser refuses workers, the page runs the same steps itself.
+  const ownScript = document.currentScript ? document.currentScript.text : "";
+  const thread = (function () {
+    let url = null;
+    let worker = null;
+    let ready = false;
+    let here = false; // no worker: the jobs run in the page
+    let busy = 0; // the job the worker is on, 0 when idle
+    let jobs = 0;
+    const listeners = new Map();
+
+    function deliver(message) {
+      const listener = listeners.get(message.job);
+      if (message.type === "end" || message.type === "error") {
+        listeners.delete(message.job);
+        if (busy === message.job) busy = 0;
+      }
+      if (message.type === "error") stop();
+      if (listener) listener(message);
+    }
+
+    function stop() {
+      if (worker) worker.terminate();
+      worker = null;
+      ready = false;
+      busy = 0;
+    }
+
+    // The worker could not start: the page takes over, including the job it was given.
+    function takeOver(pending) {
+      stop();
+      here = true;
+      for (const [job, request] of pending) runHere(job, request);
+    }
+
+    function start() {
+      const pending = new Map();
+      try {
+        if (typeof Worker === "undefined") throw new Error("no workers");
+        url = url || URL.createObjectURL(new Blob([ownScript], { type: "text/javascript" }));
+        worker = new Worker(url);
+      } catch (e) {
+        takeOver(pending);
+        return null;
+      }
+      const current = worker;
+      worker.onmessage = (e) => {
+        if (worker !== current) return;
+        if (e.data.type === "ready") {
+          ready = true;
+          pending.clear();
+        } else if (!ready && e.data.type === "error" && e.data.job === undefined) {
+          takeOver(pending);
+        } else {
+          deliver(e.data);
+        }
+      };
+      worker.onerror = (e) => {
+        if (worker !== current) return;
+        e.preventDefault();
+        if (!ready) {
+          takeOver(pending);
+        } else {
+          const job = busy;
+          stop();
+          deliver({ job, type: "error", message: String(e.message || "worker failed") });
+        }
+      };
+      return pending;
+    }
+
+    async function runHere(job, request) {
+      try {
+        for (const message of quilloraBatchJob(engine, request)) {
+          deliver({ job, ...message });
+          // The result is shown before the count starts, and a large batch shows its progress.
+          if (message.type === "piece" || message.type === "done") await paintedFrame();
+        }
+        deliver({ job, type: "end" });
+      } catch (e) {
+        deliver({ job, type: "error", message: String(e && e.message || e) });
+      }
+    }
+
+    return {
+      // Warms the worker up before the first click.
+      prepare() {
+        if (!worker && !here) start();
+      },
+      // Runs a batch job; `listener` gets its messages (see quilloraBatchJob), each with the
+      // job's number, which this returns, then { type: "end" }, or { type: "error", message }
+      // when it fails.
+      run(request, listener) {
+        const job = ++jobs;
+        listeners.set(job, listener);
+        if (busy) stop(); // the last job was still counting: nobody waits for that any more
+        let pending = null;
+        if (!here && !worker) pending = start();
+        if (here) {
+          runHere(job, request);
+          return job;
+        }
+        if (pending) pending.set(job, request);
+        busy = job;
+        worker.postMessage({ job, request });
+        return job;
+      },
+    };
+  })();
+
+  // The distinct headlines the lists make, in all and within the limits, as counted or as the
+  // bounds the count reached (as quillora-cli --stats gives them).
+  function surveyText(survey, limits) {
+    const big = (n) => BigInt(n).toLocaleString("zh-CN");
+    const many = (exact, low, high) => {
+      if (exact) return big(low);
+      if (low !== high) return `${big(low)} 到 ${big(high)}`;
+      // The counts stop at 2^63: bounds that meet there mean more than that.
+      return BigInt(high) >= 2n ** 63n ? `超过 ${big(2n ** 63n - 1n)}` : big(high);
+    };
+    const limited = limits.minChars || limits.maxChars !== null;
+    let text = `这三个列表一共能组成 ${many(survey.exact, survey.atLeast, survey.atMost)} 个不同的标题`;
+    if (limited) {
+      text += `，其中 ${many(survey.fittingExact, survey.fittingAtLeast, survey.fittingAtMost)} 个符合字数限制`;
+    }
+    if ((!survey.exact && survey.atLeast !== survey.atMost) ||
+        (limited && !survey.fittingExact && survey.fittingAtLeast !== survey.fittingAtMost)) {
+      text += "（有些短语含有分隔符，拼出的标题可能重合，在限定的时间里数不清，只能给出范围）";
+    }
+    return text;
+  }
+
+  // A batch is made by the engine's thread, in pieces, with the progress shown as they come; the
+  // distinct headlines are counted after the headlines are shown. The box gets the result once,
+  // at the end: a piece added later would have the browser lay out every line before it again.
+  // Until then the box, the figures and the clipboard keep the last result, which stays when
+  // anything goes wrong.
   async function makeBatch(seed, limits) {
-    fillBox("");
-    $("figures").textContent = "";
     show("fit-note", "");
     show("clipboard-note", "");
-    const count = engine.count(boxes.count.value);
-    const batch = engine.batch({
-      ...listOptions(limits),
-      unique: unique.checked,
-      seed: seed.seed,
-      count,
-    });
-    if (!batch.fits) {
+    const progress = $("progress");
+    const status = $("status");
+    const request = { ...listOptions(limits), unique: unique.checked, seed: seed.seed,
+      count: engine.count(boxes.count.value), survey: true };
+    progress.removeAttribute("value"); // under way, how far not yet known
+    progress.hidden = false;
+    status.textContent = request.unique ? "正在挑选不重复的标题……" : "正在生成……";
+    const figures = $("figures");
+    const pieces = [];
+    let start = null;
+    let done = null;
+    let text = "";
+    let job = 0;
+    try {
+      await new Promise((resolve, reject) => {
+        job = thread.run(request, (m) => {
+          if (m.type === "start") {
+            start = m;
+            if (!m.fits) resolve();
+          } else if (m.type === "piece") {
+            pieces.push(m.text);
+            progress.value = m.made / start.count;
+            status.textContent = `已生成 ${zh(m.made)} / ${zh(start.count)}`;
+          } else if (m.type === "done") {
+            done = m;
+            resolve();
+          } else if (m.type === "survey" && figures.dataset.job === String(m.job)) {
+            figures.textContent = figures.textContent.replace(figures.dataset.pending, surveyText(m.survey, limits));
+            figures.removeAttribute("aria-busy");
+          } else if (m.type === "error") {
+            if (done && figures.dataset.job === String(m.job)) {
+              figures.textContent = figures.textContent.replace(figures.dataset.pending,
+                `这三个列表能组成多少个不同的标题没能数出来（${m.message}）`);
+              figures.removeAttribute("aria-busy");
+            }
+            reject(new Error(m.message));
+          }
+        });
+      });
+      if (done) text = pieces.join("");
+    } catch (e) {
+      show("fit-note", `没能生成标题：${e && e.message || e}。结果框里还是上一次的结果。`);
+      return;
+    }
+    if (!start.fits) {
       // Nothing to show and nothing for the clipboard: the note says which limit to move.
-      const lengths = batch.lengths();
-      batch.free();
+      const lengths = start.lengths;
+      fillBox("");
+      figures.textContent = "";
+      figures.removeAttribute("aria-busy");
       show("fit-note", lengths.fittingChoices > 0
         ? "这些列表的短语组合太多（2^64 种以上），没法在字数限制内挑选：去掉字数限制，或者用短一些的列表。"
         : `没有一个标题符合字数限制：这些列表组成的标题最短 ${lengths.shortest} 字，最长 ${lengths.longest} 字。`);
@@ -412,49 +669,25 @@
       $("copy").hidden = true;
       return;
     }
-    const gaveUp = batch.gaveUp;
-    const progress = $("progress");
-    const status = $("status");
-    const large = batch.count > PIECE;
-    const pieces = [];
-    const seen = new Set();
-    let lineCount = 0;
-    try {
-      progress.hidden = !large;
-      for (let made = 0; made < batch.count; made += PIECE) {
-        const piece = batch.next(PIECE);
-        pieces.push(piece);
-        const lines = piece === "" ? [] : piece.slice(0, -1).split("\n");
-        lineCount += lines.length;
-        for (const line of lines) seen.add(line);
-        const done = Math.min(made + PIECE, batch.count);
-        progress.value = done / batch.count;
-        if (large) status.textContent = `已生成 ${done.toLocaleString("zh-CN")} / ${batch.count.toLocaleString("zh-CN")}`;
-        if (done < batch.count) await paintedFrame();
-      }
-    } finally {
-      batch.free();
+    // The figures, with the count under way; the count's message comes later, in a task of its
+    // own, and takes the place of `pending`.
+    setResult(text, done.made);
+    const pending = "这三个列表一共能组成多少个不同的标题：正在统计……";
+    figures.dataset.pending = pending;
+    figures.dataset.job = String(job);
+    figures.setAttribute("aria-busy", "true");
+    figures.textContent = `共 ${zh(done.made)} 条标题，其中不同的 ${zh(done.distinct)} 条；${pending}。` +
+      (seed.given ? "" : `（种子 ${seed.seed}）`);
+    const notes = [];
+    if (done.capped) {
+      notes.push(`只生成了 ${zh(done.made)} 条：再多一条，结果就要超过 ` +
+        `${engine.maxResultBytes() / 1048576} MiB（桌面版一次也最多生成这么多），所以停在这里。`);
     }
-    const text = pieces.join("");
-    setResult(text, lineCount);
-    progress.hidden = true;
-    status.textContent = "";
-    const distinct = seen.size;
-    seen.clear();
-    const all = batch.distinct === "" ? "多得数不清" : BigInt(batch.distinct).toLocaleString("zh-CN");
-    let figures = `共 ${lineCount.toLocaleString("zh-CN")} 条标题，其中不同的 ` +
-      `${distinct.toLocaleString("zh-CN")} 条；这三个列表一共能组成 ${all} 个不同的标题`;
-    if (limits.minChars || limits.maxChars !== null) {
-      figures += batch.fitting === "" ? "，符合字数限制的也多得数不清"
-        : `，其中 ${BigInt(batch.fitting).toLocaleString("zh-CN")} 个符合字数限制`;
-    }
-    figures += "。";
-    if (!seed.given) figures += `（种子 ${seed.seed}）`;
-    $("figures").textContent = figures;
-    if (gaveUp) {
-      show("fit-note", `只找到 ${zh(lineCount)} 条不重复的标题：很多短语组合拼出同样的文字，` +
+    if (start.gaveUp) {
+      notes.push(`只找到 ${zh(done.made)} 条不重复的标题：很多短语组合拼出同样的文字，` +
         "在限定的时间里找不到更多。");
     }
+    show("fit-note", notes.join("\n"));
     $("download").disabled = text === "";
     result.dataset.seed = String(seed.seed);
     setClipboardNote(await copyToClipboard(text));
@@ -556,7 +789,7 @@
   function start(module) {
     engine = module.engine;
     gbkConverter = module.gbk;
-    window.quillora = { engine, gbk: module.gbk };
+    window.quillora = { engine, gbk: module.gbk, storeKey };
     const lists = engine.defaultLists();
     defaults = { prefixes: lists[0], connectors: lists[1], suffixes: lists[2] };
     for (const name of Object.keys(defaults)) boxes[name].value = defaults[name];
@@ -577,6 +810,7 @@
     readLimits();
     if (more.open) drawChart();
     window.addEventListener("pagehide", () => { if (saveTimer) saveNow(); });
+    window.addEventListener("storage", onStorage);
     $("generate").addEventListener("click", generate);
     $("restore").addEventListener("click", () => {
       for (const name of Object.keys(defaults)) boxes[name].value = defaults[name];
@@ -591,9 +825,10 @@
     $("export").addEventListener("click", exportFile);
     for (const id of ["generate", "restore", "export"]) $(id).disabled = false;
     document.body.dataset.ready = "1";
+    setTimeout(() => thread.prepare(), 0);
   }
 
-  createQuilloraEngine().then(start, (e) => {
+  createQuilloraEngine({ wasmBinary: quilloraWasmBytes() }).then(start, (e) => {
     show("storage-note", "本页的生成器没能启动：" + String(e && e.message || e));
   });
 })();

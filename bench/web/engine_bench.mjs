@@ -1,6 +1,9 @@
 // The engine compiled to WebAssembly (run by Node) against the native quillora-cli, 1 000 000
 // headlines from the built-in lists each, plain and with --max-chars 30 --separator "，",
-// taken in turns in one run; prints the ratios.
+// taken in turns in one run; prints the ratios. The WebAssembly side is timed from the batch's
+// start until every headline is a JavaScript string, what the page gets (without the window's
+// 16 MiB cap, which a million headlines pass); the native one from the process's start until
+// its file is written. Both texts are compared by their UTF-8 size, outside the time.
 //   node bench/web/engine_bench.mjs    (after building the presets host and web)
 import { execFileSync } from "node:child_process";
 import { createRequire } from "node:module";
@@ -11,11 +14,12 @@ import { fileURLToPath } from "node:url";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const cli = process.env.QUILLORA_CLI || path.join(root, "build/host/bin/quillora-cli");
-const createEngine = createRequire(import.meta.url)(path.join(root, "build/web/quillora-engine.js"));
+const engineJs = path.join(root, "build/web/quillora-engine.js");
+const createEngine = createRequire(import.meta.url)(engineJs);
 const COUNT = 1000000, RUNS = Number(process.env.QUILLORA_BENCH_RUNS || 5), PIECE = 100000;
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
-const { engine } = await createEngine();
+const { engine } = await createEngine({ wasmBinary: fs.readFileSync(engineJs.replace(/\.js$/, ".wasm")) });
 const [prefixes, connectors, suffixes] = engine.defaultLists();
 const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "quillora-bench-")), "out.txt");
 
@@ -24,11 +28,12 @@ const LIMITED_ARGS = ["--max-chars", "30", "--separator", "，"];
 
 function wasm(seed, limits = {}) {
   const t0 = process.hrtime.bigint();
-  const batch = engine.batch({ prefixes, connectors, suffixes, seed, count: COUNT, ...limits });
-  let bytes = 0;
-  for (let made = 0; made < COUNT; made += PIECE) bytes += Buffer.byteLength(batch.next(PIECE));
+  const batch = engine.batch({ prefixes, connectors, suffixes, seed, count: COUNT, maxBytes: null, ...limits });
+  const pieces = [];
+  for (let made = 0; made < COUNT; made += PIECE) pieces.push(batch.next(PIECE));
   batch.free();
-  return { ms: Number(process.hrtime.bigint() - t0) / 1e6, bytes };
+  const ms = Number(process.hrtime.bigint() - t0) / 1e6;
+  return { ms, bytes: pieces.reduce((sum, piece) => sum + Buffer.byteLength(piece), 0) };
 }
 
 function native(seed, args = []) {

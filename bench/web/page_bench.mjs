@@ -146,7 +146,7 @@ async function typeInto(target, id) {
   const delays = await typeInto(page, "prefixes");
   const typing = await page.evaluate((typed) => ({
     longest: window.__stall(window.__typingStart, performance.now() - 50),
-    saved: JSON.parse(localStorage.getItem("quillora")).prefixes.startsWith(typed),
+    saved: JSON.parse(localStorage.getItem(window.quillora.storeKey)).prefixes.startsWith(typed),
   }), TYPED);
   const bare = await browser.newPage({ viewport: { width: 1280, height: 800 } });
   const css = fs.readFileSync(new URL("../../web/page.css", import.meta.url), "utf8");

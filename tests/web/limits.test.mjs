@@ -19,14 +19,16 @@ async function openWithOptions(viewport) {
   return page;
 }
 
-// Clicks 生成标题 and waits until the figures or a note says what happened.
+// Clicks 生成标题 and waits until the figures (with the count of distinct headlines) or a note
+// says what happened.
 async function generate(page) {
   await page.evaluate(() => {
     for (const id of ["figures", "fit-note", "clipboard-note"]) document.getElementById(id).textContent = "";
   });
   await button(page, "生成标题").click();
   await waitUntil(page, () => ["figures", "fit-note", "clipboard-note"]
-    .some((id) => document.getElementById(id).textContent !== ""));
+    .some((id) => document.getElementById(id).textContent !== "") &&
+    !document.getElementById("figures").hasAttribute("aria-busy"));
   return linesOf(await box(page, "结果").inputValue());
 }
 
@@ -196,7 +198,7 @@ test("remembering the limits and the separator; an entry saved before they exist
 
   await page.waitForTimeout(500); // the save that follows reopening the options
   const old = { version: 1, prefixes: "x", connectors: "y", suffixes: "z", count: "2", event: "", seed: "", unique: false, more: false };
-  await page.evaluate((e) => localStorage.setItem("quillora", e), JSON.stringify(old));
+  await page.evaluate((e) => localStorage.setItem(window.quillora.storeKey, e), JSON.stringify(old));
   await reload(page);
   assert.ok(await page.locator("#storage-note").isHidden());
   assert.deepEqual(await generate(page), ["x,y,z", "x,y,z"]);

@@ -24,11 +24,13 @@ const LABELS = {
 const box = (page, name) => page.getByLabel(LABELS[name], { exact: true });
 const button = (page, name) => page.getByRole("button", { name, exact: true });
 
+// Clicks 生成标题 and waits for the figures, the count of distinct headlines included.
 async function generate(page, count) {
   if (count !== undefined) await box(page, "count").fill(String(count));
   await page.evaluate(() => { document.getElementById("figures").textContent = ""; });
   await button(page, "生成标题").click();
-  await waitUntil(page, () => document.getElementById("figures").textContent !== "");
+  await waitUntil(page, () => document.getElementById("figures").textContent !== "" &&
+    !document.getElementById("figures").hasAttribute("aria-busy"));
   return linesOf(await box(page, "result").inputValue());
 }
 
@@ -188,7 +190,7 @@ test("remembering: every box and option within half a second, back after a reloa
   await box(page, "seed").fill("9");
   await box(page, "unique").check();
   await page.waitForTimeout(500);
-  const stored = JSON.parse(await page.evaluate(() => localStorage.getItem("quillora")));
+  const stored = JSON.parse(await page.evaluate(() => localStorage.getItem(window.quillora.storeKey)));
   assert.equal(stored.suffixes, "丁😀");
   assert.equal(stored.unique, true);
   await reload(page);
@@ -277,12 +279,20 @@ test("download: the result as a UTF-8 text file", async () => {
   await page.context().close();
 });
 
-test("a phone's width: nothing scrolls sideways, with the options open", async () => {
+test("a phone's width: nothing scrolls sideways, with the options open; a headline wraps in the box", async () => {
   const page = await openPage(browser, { viewport: { width: 375, height: 812 } });
   await page.getByText("更多选项").click();
   await generate(page, 5);
   const width = await page.evaluate(() => [document.documentElement.scrollWidth, document.body.scrollWidth]);
   assert.ok(width[0] <= 375 && width[1] <= 375, `page is ${width} wide`);
+  // A long Chinese headline, and a word longer than the box.
+  for (const lists of [["我的天哪这是真的吗", "地铁上看到的暖心一幕让所有人都沉默了", "直接扔掉真是太可惜了"],
+    ["x".repeat(200), "c", "d"]]) {
+    await setLists(page, ...lists);
+    await generate(page, 3);
+    const box = await page.locator("#result").evaluate((e) => [e.scrollWidth, e.clientWidth]);
+    assert.ok(box[0] <= box[1], `the result box scrolls sideways: ${box} (${lists[0]})`);
+  }
   await page.context().close();
 });
 

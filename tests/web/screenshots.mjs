@@ -1,6 +1,6 @@
 // Takes the README's pictures of the page: docs/web-desktop.png (1280x800) and
 // docs/web-phone.png (375x812), with the options open, a length limit and its chart, after
-// ten headlines from a fixed seed.
+// ten headlines from a fixed seed; the phone shows the headlines, each wrapped whole.
 //   node tests/web/screenshots.mjs
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -20,11 +20,14 @@ for (const [name, viewport] of [["web-desktop.png", { width: 1280, height: 800 }
   await page.getByLabel("分隔符", { exact: true }).fill("，");
   await waitUntil(page, () => /限制内/.test(document.getElementById("chart-summary").textContent));
   await page.getByRole("button", { name: "生成标题", exact: true }).click();
-  await waitUntil(page, () => document.getElementById("figures").textContent !== "");
+  await waitUntil(page, () => document.getElementById("figures").textContent !== "" &&
+    !document.getElementById("figures").hasAttribute("aria-busy"));
   await page.locator("#generate").blur();
-  // The options at the top, the end of the lists above them on a desktop.
-  await page.locator("#more").evaluate((e, above) =>
-    window.scrollTo(0, e.getBoundingClientRect().top + window.scrollY - above), viewport.width < 700 ? 0 : 110);
+  // On a desktop the options at the top, the end of the lists above them; on a phone the count,
+  // the buttons and the result.
+  const top = viewport.width < 700 ? ".actions" : "#more";
+  await page.locator(top).evaluate((e, above) =>
+    window.scrollTo(0, e.getBoundingClientRect().top + window.scrollY - above), viewport.width < 700 ? 8 : 110);
   await page.screenshot({ path: path.join(docs, name) });
   await page.context().close();
 }
