@@ -5,7 +5,9 @@
 #undef ReplaceFile
 
 #include <algorithm>
+#include <string>
 
+#include "text/utf8.h"
 
 namespace quillora {
 namespace {
@@ -42,14 +44,68 @@ bool WriteWholeFile(const std::wstring& path, std::string_view content) {
   return ok;
 }
 
+// Why a file operation failed, in words for the user (UTF-8).
+std::string Reason(DWORD error, const std::wstring& path) {
+  switch (error) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return u8"另一个程序正在使用这个文件";
+    case ERROR_ACCESS_DENIED:
+      return IsDirectory(path) ? u8"这是一个文件夹，不是文件"
+                               : u8"没有权限写这个文件或它所在的文件夹";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return u8"磁盘已满";
+    case ERROR_WRITE_PROTECT:
+      return u8"磁盘有写保护";
+    default:
+      break;
+  }
+  std::string reason = u8"Windows 错误 " + std::to_string(error);
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  if (n > 0 && text != nullptr) {
+    std::wstring message(text, n);
+    while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' ||
+                                message.back() == L' ' || message.back() == L'.' ||
+                                message.back() == L'\x3002')) {
+      message.pop_back();
+    }
+    reason += u8"：";
+    for (std::size_t i = 0; i < message.size(); ++i) {
+      std::uint32_t cp = static_cast<std::uint16_t>(message[i]);
+      if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < message.size()) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<std::uint16_t>(message[++i]) - 0xDC00);
+      }
+      text::AppendUtf8(cp, reason);
+    }
+  }
+  if (text != nullptr) LocalFree(text);
+  return reason;
+}
+
+void SetReason(std::string* reason, DWORD error, const std::wstring& path) {
+  if (reason) *reason = Reason(error, path);
+}
+
 }  // namespace
 
-std::optional<std::string> Win32FileSystem::ReadFile(PathView path) {
+std::optional<std::string> Win32FileSystem::ReadFile(PathView path, std::string* reason) {
   // Without FILE_FLAG_BACKUP_SEMANTICS a directory cannot be opened, so it reads as nothing.
-  HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ,
+  if (reason) reason->clear();
+  const std::wstring name = Wide(path);
+  HANDLE file = CreateFileW(name.c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+      SetReason(reason, error, name);
+    }
+    return std::nullopt;
+  }
   std::string content;
   LARGE_INTEGER size;
   if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
@@ -66,23 +122,46 @@ std::optional<std::string> Win32FileSystem::ReadFile(PathView path) {
     content.resize(used + got);
     if (!ok || got == 0) break;
   }
+  const DWORD error = ok ? 0 : GetLastError();
   CloseHandle(file);
-  if (!ok) return std::nullopt;
+  if (!ok) {
+    SetReason(reason, error, name);
+    return std::nullopt;
+  }
   return content;
 }
 
-bool Win32FileSystem::ReplaceFile(PathView path, std::string_view content) {
+bool Win32FileSystem::ReplaceFile(PathView path, std::string_view content, std::string* reason) {
   const std::wstring target = Wide(path);
   // A read-only file is the user's way of saying "leave it": moving a new file over it would
   // succeed on some file systems (and under Wine), so it is refused here for all of them.
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    if (reason) *reason = u8"文件是只读的";
     return false;
   }
   const std::wstring temp = target + L".tmp";
-  if (!WriteWholeFile(temp, content) ||
-      !MoveFileExW(temp.c_str(), target.c_str(),
+  if (!WriteWholeFile(temp, content)) {
+    SetReason(reason, GetLastError(), temp);
+    DeleteFileW(temp.c_str());
+    return false;
+  }
+  if (!MoveFileExW(temp.c_str(), target.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DWORD error = GetLastError();
+    // A file another program holds open without letting it be deleted cannot be replaced,
+    // and Windows says "access denied" for it: ask for the right to delete it to tell.
+    if (error == ERROR_ACCESS_DENIED) {
+      const HANDLE probe = CreateFileW(target.c_str(), DELETE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+      } else if (GetLastError() == ERROR_SHARING_VIOLATION) {
+        error = ERROR_SHARING_VIOLATION;
+      }
+    }
+    SetReason(reason, error, target);
     DeleteFileW(temp.c_str());
     return false;
   }

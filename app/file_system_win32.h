@@ -12,12 +12,15 @@ namespace quillora {
 
 class Win32FileSystem : public FileSystem {
  public:
-  // The whole file, however large; nothing when it is missing, a directory or unreadable.
-  std::optional<std::string> ReadFile(PathView path) override;
+  // The whole file, however large; nothing when it is missing, a directory or unreadable
+  // (held by a program that shares it with no reader, say).
+  std::optional<std::string> ReadFile(PathView path, std::string* reason = nullptr) override;
 
   // Writes "<path>.tmp", flushes it to disk and moves it over `path` in one step. On any
-  // failure the temporary file is removed and the old file stays as it was.
-  bool ReplaceFile(PathView path, std::string_view content) override;
+  // failure the temporary file is removed and the old file stays as it was. A read-only file
+  // is refused.
+  bool ReplaceFile(PathView path, std::string_view content,
+                   std::string* reason = nullptr) override;
 
   bool PathExists(PathView path) override;
   bool DirectoryExists(PathView path) override;

@@ -7,95 +7,79 @@
 #include <cstdint>
 
 #include "text/gb18030.h"
-#include "text/gbk.h"
+#include "text/utf8.h"
 
 namespace quillora {
 
 namespace {
 
-void AppendCodePage936(std::string_view text, std::wstring& out) {
-  if (text.empty()) return;
+// The text through one code page; false when a byte is no character there.
+bool FromCodePage(UINT code_page, std::string_view text, std::wstring& out) {
+  out.clear();
+  if (text.empty()) return true;
   const int in = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
-  const int n = MultiByteToWideChar(kGbkCodePage, 0, text.data(), in, nullptr, 0);
-  if (n <= 0) return;
-  const std::size_t used = out.size();
-  out.resize(used + static_cast<std::size_t>(n));
-  MultiByteToWideChar(kGbkCodePage, 0, text.data(), in, out.data() + used, n);
+  const int n = MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, text.data(), in, nullptr, 0);
+  if (n <= 0) return false;
+  out.resize(static_cast<std::size_t>(n));
+  MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, text.data(), in, out.data(), n);
+  return true;
 }
 
-// Appends the code page 936 form of the whole of `text`; false (nothing appended) when some
-// character has none.
-bool AppendAsCodePage936(std::wstring_view text, std::string& out) {
+// The code page 936 form of the whole of `text`; false when some character has none.
+bool InCodePage936(std::wstring_view text, std::string& out) {
+  out.clear();
   if (text.empty()) return true;
   const int in = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
   BOOL used_default = FALSE;
   const int n = WideCharToMultiByte(kGbkCodePage, WC_NO_BEST_FIT_CHARS, text.data(), in, nullptr,
                                     0, nullptr, &used_default);
   if (n <= 0 || used_default) return false;
-  const std::size_t used = out.size();
-  out.resize(used + static_cast<std::size_t>(n));
-  WideCharToMultiByte(kGbkCodePage, WC_NO_BEST_FIT_CHARS, text.data(), in, out.data() + used, n,
-                      nullptr, nullptr);
+  out.resize(static_cast<std::size_t>(n));
+  WideCharToMultiByte(kGbkCodePage, WC_NO_BEST_FIT_CHARS, text.data(), in, out.data(), n, nullptr,
+                      nullptr);
   return true;
 }
 
 bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-// One character at a time: 936 where it has it, else the four-byte form, else "?".
-void AppendCharByChar(std::wstring_view text, std::string& out) {
-  for (std::size_t i = 0; i < text.size();) {
-    const bool pair = IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]);
-    const std::size_t units = pair ? 2 : 1;
-    if (!AppendAsCodePage936(text.substr(i, units), out)) {
-      const std::uint32_t code_point =
-          pair ? 0x10000 + ((static_cast<std::uint32_t>(text[i]) - 0xD800) << 10) +
-                     (static_cast<std::uint32_t>(text[i + 1]) - 0xDC00)
-               : static_cast<std::uint32_t>(text[i]);
-      if (!text::AppendFourByteForm(code_point, out)) out += '?';
+// Whether the text holds a private-use character that code page 936 writes with bytes that
+// this program reads as another character.
+bool HoldsDisplacedPrivateUse(std::wstring_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](wchar_t c) { return text::IsDisplacedPrivateUse(static_cast<std::uint16_t>(c)); });
+}
+
+// UTF-16 to UTF-8; a surrogate without its other half becomes U+FFFD.
+std::string Utf8FromWide(std::wstring_view text) {
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::uint32_t cp = static_cast<std::uint16_t>(text[i]);
+    if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<std::uint16_t>(text[++i]) - 0xDC00);
+    } else if (IsHighSurrogate(text[i]) || IsLowSurrogate(text[i])) {
+      cp = 0xFFFD;
     }
-    i += units;
+    text::AppendUtf8(cp, out);
   }
+  return out;
 }
 
 }  // namespace
 
 std::wstring WideFromGbk(std::string_view text) {
   std::wstring out;
-  std::size_t run = 0;  // start of the bytes that go through code page 936 together
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t length = text::CharLength(text, pos);
-    if (length == 4) {
-      const std::uint32_t code_point = text::DecodeFourByteForm(text.substr(pos, 4));
-      if (code_point != text::kNoCodePoint) {
-        AppendCodePage936(text.substr(run, pos - run), out);
-        if (code_point >= 0x10000) {
-          out += static_cast<wchar_t>(0xD800 + ((code_point - 0x10000) >> 10));
-          out += static_cast<wchar_t>(0xDC00 + ((code_point - 0x10000) & 0x3FF));
-        } else {
-          out += static_cast<wchar_t>(code_point);
-        }
-        run = pos + 4;
-      }
-    }
-    pos += length;
-  }
-  AppendCodePage936(text.substr(run), out);
+  // The common case: code page 936 reads every character as this program does.
+  if (text::CodePage936ReadsAlike(text) && FromCodePage(kGbkCodePage, text, out)) return out;
+  FromCodePage(CP_UTF8, text::WindowTextToUtf8Lenient(text), out);
   return out;
 }
 
 std::string GbkFromWide(std::wstring_view text) {
   std::string out;
-  if (AppendAsCodePage936(text, out)) return out;  // the common case
-  // Piece by piece, so that a few characters without a GBK form cost little.
-  constexpr std::size_t kPiece = 1024;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = std::min(text.size(), start + kPiece);
-    if (end < text.size() && IsLowSurrogate(text[end])) ++end;  // keep a pair together
-    const std::wstring_view piece = text.substr(start, end - start);
-    if (!AppendAsCodePage936(piece, out)) AppendCharByChar(piece, out);
-    start = end;
-  }
+  if (InCodePage936(text, out) && !HoldsDisplacedPrivateUse(text)) return out;  // the common case
+  text::Utf8ToWindowText(Utf8FromWide(text), out);
   return out;
 }
 

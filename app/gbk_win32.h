@@ -1,6 +1,7 @@
-// Converting between the program's texts and the UTF-16 of the wide Windows functions: code
-// page 936 (named explicitly, so the window shows its texts right whatever the system's ANSI
-// code page is) for every character it has, GB18030's four-byte form for the others.
+// Converting between the program's texts (text/gb18030.h) and the UTF-16 of the wide Windows
+// functions: code page 936 (named explicitly, so the window shows its texts right whatever the
+// system's ANSI code page is) for every character it has and reads alike, GB18030's forms for
+// the others.
 #pragma once
 
 #include <string>
@@ -10,12 +11,11 @@ namespace quillora {
 
 inline constexpr unsigned kGbkCodePage = 936;
 
-// Bytes that are no character (a lone lead byte, a pair 936 does not define) come out as code
-// page 936 makes them, as they always have.
+// Bytes that are no character (a lone lead byte, a pair 936 does not define) become U+FFFD.
 std::wstring WideFromGbk(std::string_view text);
 
-// Every character but the few GB18030 gives only two bytes that 936 reads as another character
-// (and halves of surrogate pairs) comes back whole; those become "?".
+// Every character comes back whole through WideFromGbk; half of a surrogate pair alone becomes
+// U+FFFD.
 std::string GbkFromWide(std::wstring_view text);
 
 }  // namespace quillora

@@ -41,11 +41,13 @@ class Program {
   // The handlers, bound to their events in kBindings.
   void OnMainWindowCreated() {
     Path path = SettingsFilePath(executable_directory_);
-    RestoreEditBoxes(window_, path, files_, executable_directory_);
+    RestoreEditBoxes(window_, path, files_, executable_directory_, &stored_);
   }
-  void OnMainWindowDestroying() { SaveSettings(); }
-  // Nothing may run after the answer, so the lists are saved now, exactly as a close would.
-  void OnSessionEnding() { SaveSettings(); }
+  void OnMainWindowDestroying() { SaveSettings(kCloseTryMs, true); }
+  // Nothing may run after the answer, so the lists are saved now, exactly as a close would,
+  // but tried for a shorter time and with no question: Windows waits only a few seconds for an
+  // answer, and nobody may be there to give one.
+  void OnSessionEnding() { SaveSettings(kSessionEndTryMs, false); }
   void OnGenerateClicked() {
     if (GenerateHeadlines(window_, clock_, *clipboard_, ProcessRandomGenerator()) ==
         ClipboardResult::kFailed) {
@@ -75,12 +77,19 @@ class Program {
   // asks to try again.
   bool AskToRetryTheClipboard();
 
-  void SaveSettings() {
-    Path path = SettingsFilePath(executable_directory_);
-    SaveEditBoxes(window_, path, kUnsavedBoxes, files_, executable_directory_);
-  }
+  // How long a save that fails is tried again: another program (a sync tool, a virus scanner,
+  // an editor) often holds config.ini only for a moment.
+  static constexpr ULONGLONG kCloseTryMs = 3000;
+  static constexpr ULONGLONG kSessionEndTryMs = 1500;
+  static constexpr DWORD kTryPauseMs = 100;
+
+  // Saves the boxes this copy changed; when that still fails after `try_ms`, and `ask`, the
+  // user is told why and may try again or close without saving.
+  void SaveSettings(ULONGLONG try_ms, bool ask);
+  SaveResult SaveTrying(ULONGLONG try_ms, Path& path);
 
   Path executable_directory_;
+  StoredTexts stored_;  // what the boxes held when last read from or written to config.ini
   MainWindow window_;
   Win32Clock clock_;
   std::unique_ptr<Win32Clipboard> clipboard_;
@@ -103,6 +112,64 @@ const Binding kBindings[] = {
     {"按钮_生成", Event::kClicked, &Program::OnGenerateClicked},
     {"按钮1", Event::kClicked, &Program::OnRestoreDefaultsClicked},
 };
+
+SaveResult Program::SaveTrying(ULONGLONG try_ms, Path& path) {
+  const ULONGLONG start = GetTickCount64();
+  for (;;) {
+    path = SettingsFilePath(executable_directory_);
+    SaveResult result =
+        SaveEditBoxes(window_, path, kUnsavedBoxes, files_, executable_directory_, &stored_);
+    // Keys missing from a file that cannot be written (a read-only one, say) are not worth a
+    // wait or a word: nothing the user changed is lost.
+    if (result.saved || !result.edits || GetTickCount64() - start >= try_ms) return result;
+    Sleep(kTryPauseMs);
+  }
+}
+
+// The message box's own buttons speak the language of Windows; these speak the window's.
+HHOOK g_button_hook = nullptr;
+
+LRESULT CALLBACK NameTheButtons(int code, WPARAM wparam, LPARAM lparam) {
+  if (code == HCBT_ACTIVATE) {
+    const HWND box = reinterpret_cast<HWND>(wparam);
+    SetDlgItemTextW(box, IDRETRY, L"重试");
+    SetDlgItemTextW(box, IDCANCEL, L"取消");
+    UnhookWindowsHookEx(g_button_hook);
+    g_button_hook = nullptr;
+    return 0;
+  }
+  return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+// Tells the user that the lists could not be saved, where and why; true for 重试.
+bool AskToTryAgain(const Path& path, const std::string& reason) {
+  std::wstring text = L"没能把列表和标题数保存到\n";
+  text.append(reinterpret_cast<const wchar_t*>(path.c_str()), path.size());
+  text += L"\n\n原因：";
+  const int n = MultiByteToWideChar(CP_UTF8, 0, reason.data(), static_cast<int>(reason.size()),
+                                    nullptr, 0);
+  if (n > 0) {
+    const std::size_t used = text.size();
+    text.resize(used + static_cast<std::size_t>(n));
+    MultiByteToWideChar(CP_UTF8, 0, reason.data(), static_cast<int>(reason.size()),
+                        text.data() + used, n);
+  }
+  text += L"。\n\n点“重试”再保存一次；点“取消”关闭窗口，这次的修改不保存。";
+  g_button_hook = SetWindowsHookExW(WH_CBT, NameTheButtons, nullptr, GetCurrentThreadId());
+  const int answer = MessageBoxW(nullptr, text.c_str(), L"Quillora",
+                                 MB_RETRYCANCEL | MB_ICONWARNING | MB_TASKMODAL | MB_SETFOREGROUND);
+  if (g_button_hook != nullptr) UnhookWindowsHookEx(g_button_hook);
+  g_button_hook = nullptr;
+  return answer == IDRETRY;
+}
+
+void Program::SaveSettings(ULONGLONG try_ms, bool ask) {
+  for (;;) {
+    Path path;
+    const SaveResult result = SaveTrying(try_ms, path);
+    if (result.saved || !result.edits || !ask || !AskToTryAgain(path, result.reason)) return;
+  }
+}
 
 const Binding* BindingOf(std::string_view source, Event event) {
   for (const Binding& b : kBindings) {

@@ -40,7 +40,9 @@ bool GatherLists(const ListSources& sources, const FileReader& read,
                                  sources.list_files[2].empty())) {
     const std::optional<std::string> bytes = Read(read, settings_path, error);
     if (!bytes) return false;
-    settings = ReadSettingsLists(*bytes);
+    std::optional<SettingsLists> read_lists = ReadSettingsLists(*bytes, settings_path, error);
+    if (!read_lists) return false;
+    settings = std::move(*read_lists);
     if (!sources.config_file.empty() && !settings.has_any_key) {
       error = settings_path + ": no list in section [" + u8"编辑框" + "] (" +
               kSources[0].settings_key + ", " + kSources[1].settings_key + ", " +
@@ -48,18 +50,14 @@ bool GatherLists(const ListSources& sources, const FileReader& read,
       return false;
     }
   }
-  const std::optional<std::string>* from_settings[3] = {&settings.prefixes, &settings.connectors,
-                                                        &settings.suffixes};
   for (std::size_t i = 0; i < 3; ++i) {
     std::optional<PhraseList> list;
     if (!sources.list_files[i].empty()) {
       const std::optional<std::string> bytes = Read(read, sources.list_files[i], error);
       if (!bytes) return false;
       list = DecodeListFile(*bytes, sources.input_encoding, sources.list_files[i], error);
-    } else if (*from_settings[i]) {
-      list = DecodeWindowList(**from_settings[i],
-                              settings_path + " [" + u8"编辑框" + "] " + kSources[i].settings_key,
-                              error);
+    } else if (settings.lists[i]) {
+      list = std::move(settings.lists[i]);
     } else {
       list = DecodeWindowList(kSources[i].built_in, std::string("built-in ") + kSources[i].name,
                               error);
@@ -74,6 +72,10 @@ bool GatherLists(const ListSources& sources, const FileReader& read,
       return false;
     }
     lists[1] = *DecodeListFile(event, InputEncoding::kUtf8, "--event", error);
+  } else if (settings.event && sources.list_files[1].empty()) {
+    // The window's event box takes the place of its connector list, as it does in the window.
+    lists[1] = *DecodeListFile(*settings.event, InputEncoding::kUtf8,
+                               settings_path + " [" + u8"编辑框" + "] " + u8"编辑框1", error);
   }
   return true;
 }

@@ -1,12 +1,8 @@
 #include "batch/phrase_lists.h"
 
-#include "settings/control_names.h"
 #include "generator/lines.h"
-#include "settings/edit_boxes.h"
-#include "settings/ini.h"
-#include "text/encoding.h"
+#include "settings/settings_file.h"
 #include "text/gb18030.h"
-#include "text/gbk.h"
 #include "text/utf8.h"
 
 namespace quillora {
@@ -23,26 +19,7 @@ std::size_t LineOfOffset(std::string_view text, std::size_t offset) {
   return line;
 }
 
-// Whether a text holds a character from U+0800 up: Chinese in UTF-8 always does.
-bool HasWideCharacter(std::string_view utf8) {
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    const text::CodePoint cp = text::DecodeUtf8At(utf8, pos);
-    if (cp.value >= 0x800) return true;
-    pos += cp.length;
-  }
-  return false;
-}
-
 }  // namespace
-
-std::optional<std::size_t> FindPrivateUse(std::string_view utf8) {
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    const text::CodePoint cp = text::DecodeUtf8At(utf8, pos);
-    if (cp.value >= 0xE000 && cp.value <= 0xF8FF) return pos;
-    pos += cp.length;
-  }
-  return std::nullopt;
-}
 
 bool CommandLineTextToUtf8(std::string_view bytes, std::string& utf8) {
   if (text::IsValidUtf8(bytes)) {
@@ -50,32 +27,6 @@ bool CommandLineTextToUtf8(std::string_view bytes, std::string& utf8) {
     return true;
   }
   return GbkToUtf8Strict(bytes, utf8, nullptr);
-}
-
-bool GbkToUtf8Strict(std::string_view gbk, std::string& utf8, std::size_t* bad_offset) {
-  if (!text::GbkToUtf8(gbk, utf8, bad_offset)) return false;
-  const std::optional<std::size_t> pua = FindPrivateUse(utf8);
-  if (!pua) return true;
-  if (bad_offset) {
-    // Back to the GBK offset: convert the part before the character.
-    std::size_t gbk_pos = 0, utf8_pos = 0;
-    std::string piece;
-    while (gbk_pos < gbk.size() && utf8_pos < *pua) {
-      const std::size_t n = text::CharLength(gbk, gbk_pos);
-      text::GbkToUtf8(gbk.substr(gbk_pos, n), piece);
-      utf8_pos += piece.size();
-      gbk_pos += n;
-    }
-    *bad_offset = gbk_pos;
-  }
-  return false;
-}
-
-bool AutoReadsAsUtf8(std::string_view bytes) {
-  if (!text::IsValidUtf8(bytes)) return false;
-  if (HasWideCharacter(bytes)) return true;
-  std::string ignored;
-  return !GbkToUtf8Strict(bytes, ignored, nullptr);
 }
 
 std::vector<std::string_view> CutListFileLines(std::string_view text) {
@@ -120,9 +71,7 @@ std::optional<PhraseList> DecodeWindowList(std::string_view gbk_text, const std:
   // Cut the GBK text first, as the window does, then convert line by line.
   for (std::string_view line : SplitLines(gbk_text)) {
     std::string utf8;
-    // The window's own form (four-byte characters too); user-defined codes are refused here
-    // as in list files, so that Linux and Windows read a settings file alike.
-    if (!text::WindowTextToUtf8(line, utf8) || FindPrivateUse(utf8)) {
+    if (!text::WindowTextToUtf8(line, utf8)) {
       error = origin + ", line " + std::to_string(list.lines.size() + 1) + ": not valid GBK";
       return std::nullopt;
     }
@@ -131,18 +80,39 @@ std::optional<PhraseList> DecodeWindowList(std::string_view gbk_text, const std:
   return list;
 }
 
-SettingsLists ReadSettingsLists(std::string_view ini_bytes) {
-  const IniDocument doc = IniDocument::Parse(ini_bytes);
-  auto read = [&doc](const char* key) -> std::optional<std::string> {
-    std::optional<std::string> value = doc.Get(kSettingsSection, key);
-    if (!value || value->empty()) return std::nullopt;
-    return UnescapeBoxText(*value);
-  };
-  SettingsLists lists{read(names::kPrefixList), read(names::kConnectorList),
-                      read(names::kSuffixList), false};
-  for (const char* key : {names::kPrefixList, names::kConnectorList, names::kSuffixList}) {
-    if (doc.Get(kSettingsSection, key)) lists.has_any_key = true;
+std::optional<SettingsLists> ReadSettingsLists(std::string_view bytes, const std::string& origin,
+                                               std::string& error) {
+  const std::optional<SettingsFile> file = SettingsFile::Read(bytes);
+  if (!file) {
+    error = origin + ": marked as UTF-16 but not valid UTF-16";
+    return std::nullopt;
   }
+  // A value the window would show with U+FFFD where its bytes are no character is refused here,
+  // naming its line: a batch should not carry the marks.
+  auto read = [&](const char* key) -> std::optional<std::string> {
+    const SettingsValue value = file->Get(key);
+    if (!value.readable) {
+      error = origin + ", line " + std::to_string(value.line) + ": not valid " +
+              EncodingName(file->encoding());
+      return std::nullopt;
+    }
+    return value.text;
+  };
+  SettingsLists lists;
+  const char* const keys[3] = {settings_keys::kPrefixes, settings_keys::kConnectors,
+                               settings_keys::kSuffixes};
+  for (int i = 0; i < 3; ++i) {
+    const std::optional<std::string> text = read(keys[i]);
+    if (!text) return std::nullopt;
+    if (file->Get(keys[i]).present) lists.has_any_key = true;
+    if (text->empty()) continue;  // the window keeps its built-in list
+    PhraseList list{origin + " [" + settings_keys::kSection + "] " + keys[i], {}};
+    for (std::string_view line : CutListFileLines(*text)) list.lines.emplace_back(line);
+    lists.lists[i] = std::move(list);
+  }
+  const std::optional<std::string> event = read(settings_keys::kEvent);
+  if (!event) return std::nullopt;
+  if (!event->empty()) lists.event = *event;
   return lists;
 }
 

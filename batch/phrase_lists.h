@@ -8,7 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "text/which_encoding.h"
+
 namespace quillora {
+
+using text::AutoReadsAsUtf8;
+using text::FindPrivateUse;
+using text::GbkToUtf8Strict;
 
 enum class InputEncoding { kAuto, kGbk, kUtf8 };
 
@@ -22,22 +28,9 @@ struct PhraseList {
 // that a list gives the same lines in the window, in quillora-cli and in the page.
 std::vector<std::string_view> CutListFileLines(std::string_view text);
 
-// Where the first private-use character (U+E000..U+F8FF) is. GBK's user-defined codes are
-// such characters with one converter and are refused by another: they are refused everywhere,
-// so that the same lists give the same headlines on every system.
-std::optional<std::size_t> FindPrivateUse(std::string_view utf8);
-
-// GBK to UTF-8, refusing GBK's user-defined codes as well as bytes that are no GBK.
-bool GbkToUtf8Strict(std::string_view gbk, std::string& utf8, std::size_t* bad_offset);
-
 // A text given on the command line (an event, a separator): valid UTF-8 as it is, else strict
 // GBK, as a console of code page 936 passes it. False when it is neither.
 bool CommandLineTextToUtf8(std::string_view bytes, std::string& utf8);
-
-// How `kAuto` tells the two apart: UTF-8 when the bytes are valid UTF-8 and hold a character
-// from U+0800 up (Chinese always does), or are valid UTF-8 but no valid GBK; else GBK. Short
-// GBK texts such as "露营" happen to be valid UTF-8 of characters below U+0800.
-bool AutoReadsAsUtf8(std::string_view bytes);
 
 // A list file's bytes as a list: a UTF-8 byte-order mark is dropped and makes it UTF-8; else
 // `kAuto` decides as AutoReadsAsUtf8 says. Nothing and a message (naming the line) when the
@@ -46,16 +39,21 @@ std::optional<PhraseList> DecodeListFile(std::string_view bytes, InputEncoding e
                                          const std::string& origin, std::string& error);
 
 // A list text as the window holds it (GBK with GB18030's four-byte form, lines separated by
-// CR LF) as a list.
+// CR LF) as a list: the built-in lists.
 std::optional<PhraseList> DecodeWindowList(std::string_view gbk_text, const std::string& origin,
                                            std::string& error);
 
-// The three list texts (GBK, CR LF) of a settings file, as the window saves them; a key that
-// is missing or empty gives nothing, and the window would keep its built-in list then.
+// The lists and the event of a settings file, read as the window reads them (any encoding it
+// reads; lines cut at CR LF, LF or CR, as the window cuts them). A key that is missing or empty
+// gives nothing, as the window then keeps its built-in list or has no event.
 struct SettingsLists {
-  std::optional<std::string> prefixes, connectors, suffixes;
-  bool has_any_key = false;  // one of the three keys is there, empty or not
+  std::optional<PhraseList> lists[3];  // prefixes, connectors, suffixes
+  std::optional<std::string> event;    // the event box's text (编辑框1), UTF-8
+  bool has_any_key = false;            // one of the three list keys is there, empty or not
 };
-SettingsLists ReadSettingsLists(std::string_view ini_bytes);
+// Nothing and a message naming `origin` (and the line) when a value it reads is not valid in
+// the file's encoding.
+std::optional<SettingsLists> ReadSettingsLists(std::string_view bytes, const std::string& origin,
+                                               std::string& error);
 
 }  // namespace quillora

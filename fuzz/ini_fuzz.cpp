@@ -1,5 +1,7 @@
-// The INI reader and writer on any bytes, NUL bytes and lone lead bytes included: reading never
-// faults, what is written reads back the same, and setting one key changes no other value.
+// The INI reader and writer, and the settings file on top of it, on any bytes, NUL bytes and
+// lone lead bytes included: reading never faults, a file is written back byte for byte, what
+// is written reads back the same, and setting one key changes no other value, in every
+// encoding the settings file is read in.
 //
 // Input: section, key and value for one Set, each ended by a backslash and one more byte (a
 // doubled backslash stands for itself), then the file's bytes.
@@ -15,7 +17,9 @@
 
 #include "fuzz/fuzz_check.h"
 #include "settings/ini.h"
+#include "settings/settings_file.h"
 #include "text/gbk.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -100,6 +104,48 @@ void GuessNames(std::string_view file, std::vector<std::string>& sections,
   }
 }
 
+// The settings file: read in whatever encoding it is in, written back unchanged; a value set
+// reads back as set, and the other values stay as they were.
+void CheckSettingsFile(const std::string& file, std::string_view key_choice, std::string value) {
+  using quillora::SettingsFile;
+  namespace keys = quillora::settings_keys;
+  const std::optional<SettingsFile> read = SettingsFile::Read(file);
+  if (!read) {
+    // Only a file marked as UTF-16 that is no UTF-16 is refused.
+    FUZZ_CHECK(file.size() >= 2 && (file.compare(0, 2, "\xFF\xFE") == 0 ||
+                                    file.compare(0, 2, "\xFE\xFF") == 0));
+    return;
+  }
+  FUZZ_CHECK(read->Bytes() == file);
+  const char* const all[] = {keys::kEvent, keys::kPrefixes, keys::kConnectors, keys::kSuffixes,
+                             keys::kCount};
+  quillora::SettingsValue before[5];
+  for (int i = 0; i < 5; ++i) {
+    before[i] = read->Get(all[i]);
+    FUZZ_CHECK(quillora::text::IsValidUtf8(before[i].text));
+    FUZZ_CHECK(before[i].text.find('\0') == std::string::npos);
+  }
+  const int which = key_choice.empty() ? 0 : static_cast<unsigned char>(key_choice[0]) % 5;
+  // A text a window or a text area holds: valid UTF-8 without NUL.
+  value = quillora::text::ReplaceInvalidUtf8(value);
+  value.erase(std::remove(value.begin(), value.end(), '\0'), value.end());
+  SettingsFile changed = *read;
+  changed.Set(all[which], value);
+  const std::optional<SettingsFile> reread = SettingsFile::Read(changed.Bytes());
+  FUZZ_CHECK(reread.has_value());
+  FUZZ_CHECK(reread->encoding() == read->encoding());
+  const quillora::SettingsValue set = reread->Get(all[which]);
+  FUZZ_CHECK(set.present && set.readable);
+  // A typed token comes back as its line break, as the window has always read it.
+  FUZZ_CHECK(set.text == quillora::UnescapeBoxText(quillora::EscapeBoxText(value)));
+  for (int i = 0; i < 5; ++i) {
+    if (i == which) continue;
+    const quillora::SettingsValue after = reread->Get(all[i]);
+    FUZZ_CHECK(after.present == before[i].present && after.text == before[i].text &&
+               after.readable == before[i].readable);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -109,10 +155,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string value = provider.ConsumeRandomLengthString(256);
   const std::string file = provider.ConsumeRemainingBytesAsString();
 
+  CheckSettingsFile(file, key, value);
+
   const IniDocument doc = IniDocument::Parse(file);
   const std::string written = doc.Serialize();
+  FUZZ_CHECK(written == file);
   const IniDocument reread = IniDocument::Parse(written);
-  FUZZ_CHECK(reread.Serialize() == written);
 
   std::vector<std::string> sections;
   std::vector<std::string> keys;

@@ -61,13 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  const quillora::SettingsLists settings = quillora::ReadSettingsLists(bytes);
-  for (const auto* text : {&settings.prefixes, &settings.connectors, &settings.suffixes}) {
-    if (!*text) continue;
-    std::string error;
-    const auto list = quillora::DecodeWindowList(**text, "config.ini", error);
-    if (list) CheckList(*list);
-    else FUZZ_CHECK(!error.empty());
+  std::string error;
+  const auto settings = quillora::ReadSettingsLists(bytes, "config.ini", error);
+  if (!settings) {
+    FUZZ_CHECK(error.rfind("config.ini", 0) == 0);
+    return 0;
   }
+  for (const auto& list : settings->lists) {
+    if (list) CheckList(*list);
+  }
+  if (settings->event) FUZZ_CHECK(quillora::text::IsValidUtf8(*settings->event));
   return 0;
 }

@@ -1,5 +1,5 @@
 // The few file operations the settings code needs. Paths are UTF-16, as the system names files,
-// so that a folder GBK cannot name works like any other; only a file's contents are GBK.
+// so that a folder GBK cannot name works like any other.
 #pragma once
 
 #include <optional>
@@ -15,12 +15,15 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // The whole content of a file, or nothing when it cannot be read.
-  virtual std::optional<std::string> ReadFile(PathView path) = 0;
+  // The whole content of a file, or nothing when it cannot be read; `reason`, if given, then
+  // says why in words for the user (UTF-8), and stays empty when there is no such file.
+  virtual std::optional<std::string> ReadFile(PathView path, std::string* reason = nullptr) = 0;
 
   // Replaces the file's content in one step: the new content is written beside it first and
-  // then moved over it, so a failed write leaves the old file as it was. False on failure.
-  virtual bool ReplaceFile(PathView path, std::string_view content) = 0;
+  // then moved over it, so a failed write leaves the old file as it was. False on failure,
+  // and `reason`, if given, says why.
+  virtual bool ReplaceFile(PathView path, std::string_view content,
+                           std::string* reason = nullptr) = 0;
 
   // Whether anything (a file or a directory) exists under the path.
   virtual bool PathExists(PathView path) = 0;

@@ -3,70 +3,30 @@
 #include <optional>
 
 #include "settings/control_names.h"
-#include "settings/ini.h"
 #include "settings/paths.h"
+#include "settings/settings_file.h"
+#include "text/gb18030.h"
 #include "text/gbk.h"
 
 namespace quillora {
 namespace {
 
-constexpr std::string_view kCrLfToken = "><br><";
-constexpr std::string_view kCrToken = "><cr><";
-constexpr std::string_view kLfToken = "><lf><";
-
 void UseFallbackPathIfEmpty(Path& settings_path, FileSystem& fs, PathView exe_dir) {
   if (settings_path.empty()) settings_path = DefaultSettingsPath(fs, exe_dir);
 }
 
+// The window's texts and names are its own GBK form; the settings file takes Unicode.
+std::string Unicode(std::string_view window_text) {
+  return text::WindowTextToUtf8Lenient(window_text);
+}
+
+std::string WindowText(std::string_view utf8) {
+  std::string text;
+  text::Utf8ToWindowText(utf8, text);
+  return text;
+}
+
 }  // namespace
-
-std::string EscapeBoxText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t pos = 0; pos < text.size();) {
-    const char c = text[pos];
-    if (c == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') {
-      out += kCrLfToken;
-      pos += 2;
-    } else if (c == '\r') {
-      out += kCrToken;
-      ++pos;
-    } else if (c == '\n') {
-      out += kLfToken;
-      ++pos;
-    } else {
-      std::size_t len = text::CharLength(text, pos);
-      // CR and LF are never the second byte of a character; a stray lead byte in front of
-      // one must not smuggle a line break into the file.
-      if (len == 2 && (text[pos + 1] == '\r' || text[pos + 1] == '\n')) len = 1;
-      out.append(text, pos, len);
-      pos += len;
-    }
-  }
-  return out;
-}
-
-std::string UnescapeBoxText(std::string_view stored) {
-  std::string out;
-  out.reserve(stored.size());
-  for (std::size_t pos = 0; pos < stored.size();) {
-    if (stored.compare(pos, kCrLfToken.size(), kCrLfToken) == 0) {
-      out += "\r\n";
-      pos += kCrLfToken.size();
-    } else if (stored.compare(pos, kCrToken.size(), kCrToken) == 0) {
-      out += '\r';
-      pos += kCrToken.size();
-    } else if (stored.compare(pos, kLfToken.size(), kLfToken) == 0) {
-      out += '\n';
-      pos += kLfToken.size();
-    } else {
-      const std::size_t len = text::CharLength(stored, pos);
-      out.append(stored, pos, len);
-      pos += len;
-    }
-  }
-  return out;
-}
 
 bool IsExcluded(std::string_view box_name, std::string_view exclusions) {
   return text::ContainsAtCharStart(exclusions, box_name);
@@ -82,35 +42,81 @@ std::vector<std::string> FindEditBoxes(Form& form) {
   return boxes;
 }
 
-int RestoreEditBoxes(Form& form, Path& settings_path, FileSystem& fs, PathView exe_dir) {
+int RestoreEditBoxes(Form& form, Path& settings_path, FileSystem& fs, PathView exe_dir,
+                     StoredTexts* stored) {
   UseFallbackPathIfEmpty(settings_path, fs, exe_dir);
   const std::vector<std::string> boxes = FindEditBoxes(form);
-  const IniDocument doc = IniDocument::Parse(fs.ReadFile(settings_path).value_or(std::string()));
+  const std::optional<std::string> bytes = fs.ReadFile(settings_path);
+  const std::optional<SettingsFile> file =
+      bytes ? SettingsFile::Read(*bytes) : std::optional<SettingsFile>();
   for (const std::string& box : boxes) {
-    const std::optional<std::string> value = doc.Get(kSettingsSection, box);
-    if (!value || value->empty()) continue;  // the box keeps its text
-    form.SetText(box, UnescapeBoxText(*value));
+    if (file) {
+      const SettingsValue value = file->Get(Unicode(box));
+      if (!value.text.empty()) form.SetText(box, WindowText(value.text));
+    }
+    // What the box holds now, as the window gives it back, is what a save compares with.
+    if (stored) (*stored)[box] = form.Text(box);
   }
   return static_cast<int>(boxes.size());
 }
 
-int SaveEditBoxes(Form& form, Path& settings_path, std::string_view exclusions, FileSystem& fs,
-                  PathView exe_dir) {
+SaveResult SaveEditBoxes(Form& form, Path& settings_path, std::string_view exclusions,
+                         FileSystem& fs, PathView exe_dir, StoredTexts* stored) {
   UseFallbackPathIfEmpty(settings_path, fs, exe_dir);
+  SaveResult result;
   const std::vector<std::string> boxes = FindEditBoxes(form);
-  const std::optional<std::string> old_content = fs.ReadFile(settings_path);
-  // A file that is there but cannot be read (locked, a directory) is left alone: writing our
-  // section alone over it would throw away whatever else it holds.
-  if (!old_content && fs.PathExists(settings_path)) return static_cast<int>(boxes.size());
-  IniDocument doc = IniDocument::Parse(old_content.value_or(std::string()));
-  bool changed = false;
+  result.boxes = static_cast<int>(boxes.size());
+
+  struct Box {
+    const std::string* name;
+    std::string text;
+    bool changed;  // since this copy last read or wrote it
+  };
+  std::vector<Box> saved_boxes;
   for (const std::string& box : boxes) {
     if (IsExcluded(box, exclusions)) continue;
-    doc.Set(kSettingsSection, box, EscapeBoxText(form.Text(box)));
-    changed = true;
+    std::string text = form.Text(box);
+    const auto it = stored ? stored->find(box) : StoredTexts::iterator();
+    const bool changed = !stored || it == stored->end() || it->second != text;
+    result.edits = result.edits || changed;
+    saved_boxes.push_back({&box, std::move(text), changed});
   }
-  if (changed) fs.ReplaceFile(settings_path, doc.Serialize());  // a failure leaves the old file
-  return static_cast<int>(boxes.size());
+
+  // Read again: another copy of the program may have saved meanwhile. A file that is there but
+  // cannot be read is left alone, since writing our keys alone over it would throw away
+  // whatever else it holds.
+  std::string reason;
+  const std::optional<std::string> bytes = fs.ReadFile(settings_path, &reason);
+  if (!bytes && fs.PathExists(settings_path)) {
+    result.saved = false;
+    result.reason = reason.empty() ? u8"无法读取这个文件" : reason;
+    return result;
+  }
+  std::optional<SettingsFile> file = bytes ? SettingsFile::Read(*bytes) : SettingsFile();
+  if (!file) {
+    result.saved = false;
+    result.reason =
+        u8"文件开头标明是 UTF-16 编码，内容却不是有效的 UTF-16 文字；为了不损坏它，没有写入";
+    return result;
+  }
+
+  std::vector<const Box*> written;
+  for (const Box& box : saved_boxes) {
+    const std::string key = Unicode(*box.name);
+    if (!box.changed && file->Get(key).present) continue;
+    file->Set(key, Unicode(box.text));
+    written.push_back(&box);
+  }
+  if (written.empty()) return result;  // nothing to write: the file stays untouched
+  if (!fs.ReplaceFile(settings_path, file->Bytes(), &reason)) {
+    result.saved = false;
+    result.reason = reason.empty() ? u8"无法写入这个文件" : reason;
+    return result;
+  }
+  if (stored) {
+    for (const Box* box : written) (*stored)[*box->name] = box->text;
+  }
+  return result;
 }
 
 }  // namespace quillora

@@ -90,4 +90,64 @@ bool StripUtf8Bom(std::string_view& s) {
   return false;
 }
 
+std::string ReplaceInvalidUtf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t pos = 0; pos < s.size();) {
+    const std::size_t n = SequenceLength(s, pos);
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";
+      ++pos;
+    } else {
+      out.append(s, pos, n);
+      pos += n;
+    }
+  }
+  return out;
+}
+
+bool Utf16ToUtf8(std::string_view utf16, bool big_endian, std::string& utf8) {
+  utf8.clear();
+  if (utf16.size() % 2 != 0) return false;
+  utf8.reserve(utf16.size() * 3 / 2);
+  auto unit = [&](std::size_t i) -> std::uint32_t {
+    const std::uint32_t a = Byte(utf16, i), b = Byte(utf16, i + 1);
+    return big_endian ? (a << 8) | b : (b << 8) | a;
+  };
+  for (std::size_t i = 0; i < utf16.size(); i += 2) {
+    std::uint32_t cp = unit(i);
+    if (cp >= 0xDC00 && cp <= 0xDFFF) return false;
+    if (cp >= 0xD800 && cp <= 0xDBFF) {
+      if (i + 2 >= utf16.size()) return false;
+      const std::uint32_t low = unit(i + 2);
+      if (low < 0xDC00 || low > 0xDFFF) return false;
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+      i += 2;
+    }
+    AppendUtf8(cp, utf8);
+  }
+  return true;
+}
+
+std::string Utf8ToUtf16(std::string_view utf8, bool big_endian) {
+  std::string out;
+  out.reserve(utf8.size() * 2);
+  auto put = [&](std::uint32_t u) {
+    const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+    out += big_endian ? high : low;
+    out += big_endian ? low : high;
+  };
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const CodePoint cp = DecodeUtf8At(utf8, pos);
+    if (cp.value >= 0x10000) {
+      put(0xD800 + ((cp.value - 0x10000) >> 10));
+      put(0xDC00 + ((cp.value - 0x10000) & 0x3FF));
+    } else {
+      put(cp.value);
+    }
+    pos += cp.length;
+  }
+  return out;
+}
+
 }  // namespace quillora::text

@@ -28,4 +28,14 @@ std::string CodePointName(std::uint32_t code_point);
 // The text without a leading UTF-8 byte-order mark; whether there was one.
 bool StripUtf8Bom(std::string_view& s);
 
+// The bytes with each one that is not part of a well-formed character replaced by U+FFFD.
+std::string ReplaceInvalidUtf8(std::string_view s);
+
+// UTF-16 bytes (little- or big-endian, no byte-order mark) as UTF-8; false when they are no
+// valid UTF-16 (an odd number of bytes, a surrogate without its other half).
+bool Utf16ToUtf8(std::string_view utf16, bool big_endian, std::string& utf8);
+
+// Valid UTF-8 as UTF-16 bytes.
+std::string Utf8ToUtf16(std::string_view utf8, bool big_endian);
+
 }  // namespace quillora::text

@@ -1,6 +1,8 @@
 // The engine for the page's script (and for Node): plain JavaScript values in and out.
 Module["engine"] = (function () {
   const utf16 = new TextDecoder("utf-16le");
+  // The settings file's values, in the order the engine numbers them.
+  const SETTINGS_NAMES = ["prefixes", "connectors", "suffixes", "count", "event"];
 
   function withStrings(texts, call) {
     const pointers = texts.map((t) => {
@@ -84,28 +86,50 @@ Module["engine"] = (function () {
       }
     },
 
-    // A settings file's bytes: { prefixes, connectors, suffixes, count } (a missing key is
-    // undefined; lists have LF between lines), or { error: "encoding" | "no-lists" }.
+    // A settings file's bytes, in any encoding the window reads: { prefixes, connectors,
+    // suffixes, count, event } as text areas hold them (every line break an LF; a key the file
+    // lacks or leaves empty is undefined, and its box stays as it is), and `windowTexts`, the
+    // values that hold a lone LF or CR as the window's boxes hold them, for writeSettings. Or
+    // { error: "encoding", line, encoding } (a value that is not valid in the file's encoding),
+    // { error: "no-lists" } or { error: "utf-16" } (marked as UTF-16, but it is not).
     readSettings(bytes) {
       const p = _malloc(bytes.length + 1);
       HEAPU8.set(bytes, p);
       const status = _q_read_settings(p, bytes.length);
       _free(p);
-      if (status === 1) return { error: "encoding" };
+      if (status === 1) {
+        const [line, encoding] = UTF8ToString(_q_settings_problem()).split(/ (.*)/s);
+        return { error: "encoding", line: Number(line), encoding };
+      }
       if (status === 2) return { error: "no-lists" };
-      const names = ["prefixes", "connectors", "suffixes", "count"];
-      const out = {};
-      names.forEach((name, i) => {
+      if (status === 3) return { error: "utf-16" };
+      const out = { windowTexts: {} };
+      SETTINGS_NAMES.forEach((name, i) => {
         const v = _q_settings_value(i);
-        if (v) out[name] = UTF8ToString(v).replace(/\r\n/g, "\n");
+        if (!v) return;
+        const text = UTF8ToString(v);
+        out[name] = text.replace(/\r\n|\r/g, "\n");
+        if (/\r(?!\n)|(?<!\r)\n/.test(text)) out.windowTexts[name] = text;
       });
       return out;
     },
 
-    // A settings file as the window writes it, as bytes.
-    writeSettings({ prefixes, connectors, suffixes, count }) {
-      const size = withStrings([prefixes, connectors, suffixes, count], (p, c, s, n) =>
-        _q_write_settings(p, c, s, n));
+    // A new settings file as the window writes it (GBK, its keys and escapes), as bytes: the
+    // lists, the count and, when not empty, the event, each as a text area holds it. A value
+    // of `windowTexts` (from readSettings) gives its list's line breaks back where its lines are
+    // unchanged. null when a text holds a character no file can (a lone surrogate).
+    writeSettings({ prefixes, connectors, suffixes, count, event = "", windowTexts = {} }) {
+      const values = { prefixes, connectors, suffixes, count, event };
+      _q_settings_new();
+      for (let i = 0; i < SETTINGS_NAMES.length; i++) {
+        const name = SETTINGS_NAMES[i];
+        if (name === "event" && !values.event) continue;
+        const before = windowTexts[name];
+        const ok = withStrings([values[name], before === undefined ? "" : before], (t, b) =>
+          _q_settings_set(i, t, before === undefined ? 0 : b));
+        if (!ok) return null;
+      }
+      const size = _q_settings_write();
       return HEAPU8.slice(_q_settings_bytes(), _q_settings_bytes() + size);
     },
   };

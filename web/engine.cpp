@@ -2,10 +2,8 @@
 //
 // Texts cross the boundary as NUL-terminated UTF-8 (a batch's headlines as UTF-16, see
 // WebBatch); lists are the page's text areas (lines cut at CR LF, LF or CR, as quillora-cli
-// cuts a list file). The settings file crosses as its
-// bytes. Under Emscripten the core's string literals are UTF-8 (clang has no GBK execution
-// charset), so the settings file's section and key names are turned into GBK here, through
-// the page's converter, before the same reader and writer as the window's look for them.
+// cuts a list file). The settings file crosses as its bytes and is read and written by the
+// same code as the window's and quillora-cli's.
 #include <emscripten/emscripten.h>
 
 #include <array>
@@ -22,9 +20,7 @@
 #include "generator/count.h"
 #include "generator/default_lists.h"
 #include "generator/headlines.h"
-#include "settings/control_names.h"
-#include "settings/edit_boxes.h"
-#include "settings/ini.h"
+#include "settings/settings_file.h"
 #include "text/encoding.h"
 #include "text/utf8.h"
 
@@ -128,13 +124,16 @@ std::string Gbk(const char* utf8) {
   return gbk;
 }
 
-const char* const kSettingsKeys[4] = {quillora::names::kPrefixList,
-                                      quillora::names::kConnectorList,
-                                      quillora::names::kSuffixList, quillora::names::kCount};
+// The values the page reads and writes, in the order of q_settings_value.
+const char* const kSettingsKeys[5] = {
+    quillora::settings_keys::kPrefixes, quillora::settings_keys::kConnectors,
+    quillora::settings_keys::kSuffixes, quillora::settings_keys::kCount,
+    quillora::settings_keys::kEvent};
 
-std::string g_values[4];
-bool g_has_value[4];
-std::string g_file;
+std::optional<quillora::SettingsFile> g_read;     // the file q_read_settings read last
+quillora::SettingsValue g_values[5];
+quillora::SettingsFile g_written;                 // the file q_settings_set fills
+std::string g_bytes;
 
 }  // namespace
 
@@ -185,6 +184,7 @@ EMSCRIPTEN_KEEPALIVE WebBatch* q_batch_new(const char* prefixes, const char* con
   options.separator = separator;
   if (min_chars > 0) options.limits.min = static_cast<std::uint32_t>(min_chars);
   if (max_chars >= 0) options.limits.max = static_cast<std::uint32_t>(max_chars);
+  options.line_end = std::string("\n\0", 2);  // LF in UTF-16LE, as the pieces become
   web->batch = std::make_unique<quillora::Batch>(web->lists, options);
   web->rng = Pcg32::FromSeed(seed);
   web->count = count;
@@ -196,13 +196,15 @@ EMSCRIPTEN_KEEPALIVE WebBatch* q_batch_new(const char* prefixes, const char* con
     return web.release();
   }
   for (int i = 0; i < 3; ++i) {
-    for (std::string& piece : web->batch->Pieces(i)) {
+    for (const std::string& piece : web->batch->Pieces(i)) {
       web->utf8_sizes[i].push_back(static_cast<std::uint32_t>(piece.size()));
-      piece = Utf16(piece);
     }
   }
   web->separator_utf8 = static_cast<std::uint32_t>(web->batch->SeparatorPiece().size());
-  web->batch->SeparatorPiece() = Utf16(web->batch->SeparatorPiece());
+  web->batch->ConvertPieces([](std::string& piece) {
+    piece = Utf16(piece);
+    return true;
+  });
   if (options.unique) {
     const auto result = web->batch->PickDistinct(
         count, web->rng, [&](const LineTriple& t) { web->picked.push_back(t); });
@@ -239,7 +241,6 @@ EMSCRIPTEN_KEEPALIVE const char* q_batch_text(WebBatch* web, int which) {
 // The next headlines of the batch, at most `most` of them, as UTF-16LE, each ended by LF; none
 // at the end. A headline that would take the result past its cap ends the batch.
 EMSCRIPTEN_KEEPALIVE const char* q_batch_next(WebBatch* web, std::uint32_t most) {
-  static constexpr char kLineEnd[2] = {'\n', '\0'};
   web->chunk.clear();
   for (std::uint32_t i = 0; i < most && web->made < web->count; ++i, ++web->made) {
     const LineTriple t = web->picked.empty() ? web->batch->PickChoice(web->rng)
@@ -253,7 +254,7 @@ EMSCRIPTEN_KEEPALIVE const char* q_batch_next(WebBatch* web, std::uint32_t most)
       break;
     }
     web->utf8_made += size;
-    web->batch->AppendHeadline(web->chunk, t, std::string_view(kLineEnd, 2));
+    web->batch->AppendHeadline(web->chunk, t);
   }
   return web->chunk.c_str();
 }
@@ -270,58 +271,61 @@ EMSCRIPTEN_KEEPALIVE std::uint32_t q_max_result_bytes() {
   return static_cast<std::uint32_t>(quillora::kMaxResultBytes);
 }
 
-// Reads a settings file as the window saves it. 0: read, the values are in q_settings_value;
-// 1: the bytes are not GBK; 2: the file holds none of the three lists.
+
+// Reads a settings file as the window reads it. 0: read, the values are in q_settings_value;
+// 1: a value the page takes is not valid in the file's encoding (q_settings_problem says
+// which line and encoding); 2: the file holds none of the three lists; 3: a byte-order mark
+// says UTF-16, but the rest is no valid UTF-16.
 EMSCRIPTEN_KEEPALIVE int q_read_settings(const char* bytes, int size) {
-  const quillora::IniDocument doc =
-      quillora::IniDocument::Parse(std::string_view(bytes, static_cast<std::size_t>(size)));
-  const std::string section = Gbk(quillora::kSettingsSection);
-  std::string utf8[4];
-  bool has[4] = {};
-  for (int i = 0; i < 4; ++i) {
-    const std::optional<std::string> value = doc.Get(section, Gbk(kSettingsKeys[i]));
-    // A missing or empty key leaves its box as it is, as the window does.
-    if (!value || value->empty()) continue;
-    const std::string text = quillora::UnescapeBoxText(*value);
-    if (!quillora::text::GbkToUtf8(text, utf8[i])) return 1;
-    has[i] = true;
+  g_read = quillora::SettingsFile::Read(std::string_view(bytes, static_cast<std::size_t>(size)));
+  if (!g_read) return 3;
+  bool any_list = false;
+  for (int i = 0; i < 5; ++i) {
+    g_values[i] = g_read->Get(kSettingsKeys[i]);
+    if (!g_values[i].readable) return 1;
+    if (i < 3 && g_values[i].present) any_list = true;
   }
-  if (!has[0] && !has[1] && !has[2]) return 2;
-  for (int i = 0; i < 4; ++i) {
-    g_values[i] = std::move(utf8[i]);
-    g_has_value[i] = has[i];
-  }
-  return 0;
+  return any_list ? 0 : 2;
 }
 
-// A value of the file last read (0 prefixes, 1 connectors, 2 suffixes, 3 count), UTF-8 with
-// CR LF between lines as the window holds it; null when the file had none.
+// The problem q_read_settings found: "<line> <encoding>" of the first value that is not valid.
+EMSCRIPTEN_KEEPALIVE const char* q_settings_problem() {
+  static std::string problem;
+  problem.clear();
+  for (const quillora::SettingsValue& value : g_values) {
+    if (value.readable) continue;
+    problem = std::to_string(value.line) + " " + quillora::EncodingName(g_read->encoding());
+    break;
+  }
+  return problem.c_str();
+}
+
+// A value of the file last read (0 prefixes, 1 connectors, 2 suffixes, 3 count, 4 event) as
+// the window's box holds it (UTF-8, CR LF between lines, a lone LF or CR as it is); null when
+// the file has none or an empty one, which leaves the box as it is, as in the window.
 EMSCRIPTEN_KEEPALIVE const char* q_settings_value(int which) {
-  return g_has_value[which] ? g_values[which].c_str() : nullptr;
+  return g_values[which].text.empty() ? nullptr : g_values[which].text.c_str();
 }
 
-// A settings file as the window writes it: section [编辑框], the three lists and the count
-// (UTF-8, lines separated by LF) in the window's encoding and escapes, CR LF line ends.
-EMSCRIPTEN_KEEPALIVE int q_write_settings(const char* prefixes, const char* connectors,
-                                          const char* suffixes, const char* count) {
-  quillora::IniDocument doc;
-  const std::string section = Gbk(quillora::kSettingsSection);
-  const char* values[4] = {prefixes, connectors, suffixes, count};
-  for (int i = 0; i < 4; ++i) {
-    // A text area holds LF alone between lines; the window's edit box holds CR LF.
-    std::string text;
-    for (const char* c = values[i]; *c; ++c) {
-      if (*c == '\n' && (c == values[i] || c[-1] != '\r')) text += '\r';
-      text += *c;
-    }
-    std::string gbk;
-    if (!quillora::text::Utf8ToGbk(text, gbk)) return 0;
-    doc.Set(section, Gbk(kSettingsKeys[i]), quillora::EscapeBoxText(gbk));
-  }
-  g_file = doc.Serialize();
-  return static_cast<int>(g_file.size());
+// Starts a new settings file, as the window writes a new one (GBK).
+EMSCRIPTEN_KEEPALIVE void q_settings_new() { g_written = quillora::SettingsFile(); }
+
+// Sets a value of the new file (numbered as in q_settings_value) from a text area's text (LF
+// between lines), with the line breaks of `before` (the value as last read, or null) where its
+// lines are unchanged. 0 when the text is no valid UTF-8 (a lone surrogate of the script).
+EMSCRIPTEN_KEEPALIVE int q_settings_set(int which, const char* lines, const char* before) {
+  const std::string text = quillora::BoxTextFromLines(lines, before ? before : "");
+  if (!quillora::text::IsValidUtf8(text)) return 0;
+  g_written.Set(kSettingsKeys[which], text);
+  return 1;
 }
 
-EMSCRIPTEN_KEEPALIVE const char* q_settings_bytes() { return g_file.data(); }
+// The new file's bytes: their size here, the bytes at q_settings_bytes.
+EMSCRIPTEN_KEEPALIVE int q_settings_write() {
+  g_bytes = g_written.Bytes();
+  return static_cast<int>(g_bytes.size());
+}
+
+EMSCRIPTEN_KEEPALIVE const char* q_settings_bytes() { return g_bytes.data(); }
 
 }  // extern "C"

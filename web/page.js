@@ -35,13 +35,16 @@
   const more = $("more");
   const result = $("result");
   let engine = null;
-  let gbkConverter = null;
   let defaults = null;
   let saveTimer = 0;
   let running = false;
   let chartTimer = 0;
   let wholeResult = null; // the whole result while the box shows only its beginning
   let clipboardOk = true;
+  // The values of the settings file imported last that hold a lone LF or CR between lines, as
+  // the window's boxes hold them: a text area shows every line break alike, and the export
+  // gives them back where the lines are unchanged.
+  let windowTexts = {};
 
   function show(id, text) {
     const note = $(id);
@@ -67,8 +70,25 @@
     fields[name] = { get: () => box.value, set: (v) => { box.value = v; }, type: "string" };
   }
   fields.unique = { get: () => unique.checked, set: (v) => { unique.checked = v; }, type: "boolean" };
+  // The imported lists' lone line breaks (see windowTexts), as JSON.
+  fields.windowTexts = {
+    get: () => JSON.stringify(windowTexts),
+    set: (v) => { windowTexts = parseWindowTexts(v); },
+    type: "string",
+  };
   // Each field as this tab last saved or took it from the storage: { value, stamp }.
   const synced = {};
+
+  function parseWindowTexts(text) {
+    try {
+      const texts = JSON.parse(text);
+      if (!texts || typeof texts !== "object") return {};
+      return Object.fromEntries(Object.entries(texts)
+        .filter(([name, value]) => name in boxes && typeof value === "string"));
+    } catch (e) {
+      return {};
+    }
+  }
 
   function changedHere(name) {
     return !synced[name] || fields[name].get() !== synced[name].value;
@@ -743,35 +763,40 @@
     const bytes = new Uint8Array(await file.arrayBuffer());
     const read = engine.readSettings(bytes);
     if (read.error) {
-      show("file-note", read.error === "encoding"
-        ? `“${file.name}”不是能读的设置文件：里面的文字不是 GBK 编码。页面没有改动。`
+      const why = {
+        "encoding": `第 ${read.line} 行不是有效的 ${read.encoding} 文字`,
+        "utf-16": "文件开头标明是 UTF-16 编码，内容却不是",
+      }[read.error];
+      show("file-note", why
+        ? `“${file.name}”不是能读的设置文件：${why}。页面没有改动。`
         : `“${file.name}”不是 Quillora 的设置文件：[编辑框] 里没有三个列表中的任何一个。页面没有改动。`);
       return;
     }
-    for (const name of ["prefixes", "connectors", "suffixes", "count"]) {
+    for (const name of ["prefixes", "connectors", "suffixes", "count", "event"]) {
       if (read[name] !== undefined) boxes[name].value = read[name];
     }
+    windowTexts = read.windowTexts;
     saveNow();
     scheduleChart();
     show("file-note", `已导入“${file.name}”。`);
   }
 
-  // The first phrase that has no form in the settings file's encoding (a private-use
-  // character the browser's GB18030 leaves out), with the list's name.
-  function phraseWithoutForm(gbk) {
-    for (const [name, label] of [["prefixes", "前缀"], ["connectors", "衔接"], ["suffixes", "后缀"]]) {
-      for (const phrase of boxes[name].value.split("\n")) {
-        if (gbk.encode(phrase).bad !== undefined) return { phrase, label };
-      }
+  // The first text that no settings file can hold (a lone half of a surrogate pair, which a
+  // paste can bring), with its box's name.
+  function textWithoutForm() {
+    const lone = /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/;
+    for (const [name, label] of [["prefixes", "前缀列表"], ["connectors", "衔接列表"],
+      ["suffixes", "后缀列表"], ["count", "标题数"], ["event", "事件"]]) {
+      const phrase = boxes[name].value.split("\n").find((line) => lone.test(line));
+      if (phrase !== undefined) return { phrase, label };
     }
-    if (gbk.encode(boxes.count.value).bad !== undefined) return { phrase: boxes.count.value, label: "标题数" };
     return null;
   }
 
   function exportFile() {
-    const lacking = phraseWithoutForm(gbkConverter);
+    const lacking = textWithoutForm();
     if (lacking) {
-      show("file-note", `没有导出：${lacking.label}列表里的“${lacking.phrase}”含有设置文件写不下的字符。`);
+      show("file-note", `没有导出：${lacking.label}里的“${lacking.phrase}”含有设置文件写不下的字符。`);
       return;
     }
     const bytes = engine.writeSettings({
@@ -779,6 +804,8 @@
       connectors: boxes.connectors.value,
       suffixes: boxes.suffixes.value,
       count: boxes.count.value,
+      event: boxes.event.value,
+      windowTexts,
     });
     save(bytes, "config.ini", "application/octet-stream");
     show("file-note", "已导出 config.ini：放到 quillora.exe 所在的文件夹里（替换原来的），再打开窗口。");
@@ -788,7 +815,6 @@
 
   function start(module) {
     engine = module.engine;
-    gbkConverter = module.gbk;
     window.quillora = { engine, gbk: module.gbk, storeKey };
     const lists = engine.defaultLists();
     defaults = { prefixes: lists[0], connectors: lists[1], suffixes: lists[2] };

@@ -268,7 +268,8 @@ class Cli(unittest.TestCase):
 
     def test_comma_lists_end_in_bounded_time(self):
         # Lists that once took minutes (640 lines "p短语N,补充N") or hours ("a", "a,a", ...):
-        # exact where the commas cannot move a cut, an honest answer where the walk is too long.
+        # exact where the commas cannot move a cut, and where the texts coincide so massively
+        # that they are few; an honest answer where the walk is too long.
         words = self.file("w.txt", "\n".join("p短语%d,补充%d" % (i, i) for i in range(640)))
         a = self.file("a.txt", "\n".join(",".join(["a"] * (i + 1)) for i in range(650)))
         words_lists = ["--prefixes", words, "--connectors", words, "--suffixes", words]
@@ -277,21 +278,28 @@ class Cli(unittest.TestCase):
         self.assertIn("distinct headlines: %d" % 640 ** 3, r.stdout.decode())
         r = bounded(self, words_lists + ["--unique", "-n", "1000"], 60)
         self.assertEqual(len(set(self.lines(r))), 1000)
+        # 650^3 choices make "a" repeated 3 to 1950 times: 1948 texts, a few of them at once.
+        report = self.lines(bounded(self, a_lists + ["--stats", "--max-chars", "900"], 60))
+        self.assertIn("distinct headlines: 1948", report)
+        self.assertIn("distinct headlines of at most 900 characters: 448", report)
+        for n in ("5", "1000"):
+            got = self.lines(bounded(self, a_lists + ["--unique", "-n", n], 60))
+            self.assertEqual(len(got), int(n))
+            self.assertEqual(len({len(line) for line in got}), int(n))  # one text a length
+        # 1500 lines each: too many texts to compare within the bound. The bounds say what is
+        # known, and --unique gives up within its bound, leaving no -o file.
+        a = self.file("a.txt", "\n".join(",".join(["a"] * (i + 1)) for i in range(1500)))
         r = bounded(self, a_lists + ["--stats"], 60)
         report = r.stdout.decode()
         self.assertEqual(r.returncode, 0)
-        self.assertRegex(report, r"distinct headlines: from \d+ to %d \(" % 650 ** 3)
+        self.assertIn("distinct headlines: from 4498 to %d (" % 1500 ** 3, report)
         self.assertIn("without --unique: not worked out", report)
-        r = bounded(self, a_lists + ["--stats", "--max-chars", "900"], 60)
-        self.assertRegex(r.stdout.decode(), r"of at most 900 characters: from \d+ to \d+ \(not counted")
         if is_sanitized(CLI):
             return  # the same bounded work, but slower by more than the bound allows for
-        for limits in ([], ["--max-chars", "900"]):
-            r = bounded(self, a_lists + ["--unique", "-n", "1000", "-o", os.path.join(self.dir, "o")]
-                        + limits, 120)
-            self.assertEqual(r.returncode, 1)
-            self.assertIn("within the time bound", r.stderr.decode())
-            self.assertNotIn("o", os.listdir(self.dir))
+        r = bounded(self, a_lists + ["--unique", "-n", "5", "-o", os.path.join(self.dir, "o")], 120)
+        self.assertEqual(r.returncode, 1)
+        self.assertRegex(r.stderr.decode(), r"found only [0-4] of 5 distinct headlines within the time bound")
+        self.assertNotIn("o", os.listdir(self.dir))
 
     def _plain_lists(self, size):
         path = self.file("big.txt", "\n".join("w%d" % i for i in range(size)))
@@ -327,6 +335,51 @@ class Cli(unittest.TestCase):
         self.assertEqual(os.listdir(self.dir), ["big.txt"])
 
     # ---- input -----------------------------------------------------------------------------
+
+    def test_settings_files_in_every_encoding_and_edge(self):
+        # One file as an editor may save it, in each encoding the window reads, with the edges
+        # every front end reads alike: a lone LF or CR breaks a line, as in the window; a NUL
+        # ends a value; a GBK user-defined code is a private-use character; GB18030's two-byte
+        # codes (A6D9 the vertical comma, FE9F 䶮) are the characters GB18030 gives them.
+        text = ("; 注释\r\n[编辑框]\r\n编辑框_前缀=甲><lf><乙><cr><丙\r\n"
+                "编辑框_衔接=\ue000\x00后面不算\r\n编辑框_后缀=\ufe10䶮><br><😀\r\n")
+        gbk = ("; 注释\r\n[编辑框]\r\n编辑框_前缀=甲><lf><乙><cr><丙\r\n编辑框_衔接=".encode("gbk") +
+               b"\xaa\xa1\x00" + "后面不算\r\n编辑框_后缀=".encode("gbk") + b"\xa6\xd9\xfe\x9f" +
+               "><br><".encode("gbk") + b"\x949\xfc6" + b"\r\n")
+        files = {
+            "gbk.ini": gbk,
+            "utf8-bom.ini": b"\xef\xbb\xbf" + text.encode("utf-8"),
+            "utf8.ini": text.encode("utf-8"),
+            "utf16le.ini": b"\xff\xfe" + text.encode("utf-16-le"),
+            "utf16be.ini": b"\xfe\xff" + text.encode("utf-16-be"),
+        }
+        outputs = set()
+        for name, content in files.items():
+            with self.subTest(name=name):
+                r = run("--config", self.file(name, content), "--unique", "-n", "6", "--seed", "9",
+                        "--format", "jsonl")
+                self.assertEqual(r.returncode, 0, r.stderr.decode(errors="replace"))
+                rows = [json.loads(line) for line in r.stdout.splitlines()]
+                self.assertEqual({(o["prefix"], o["connector"], o["suffix"]) for o in rows},
+                                 {(p, "\ue000", s) for p in "甲乙丙" for s in ("\ufe10䶮", "😀")})
+                outputs.add(r.stdout)
+        self.assertEqual(len(outputs), 1, "the encodings give different headlines")
+
+    def test_settings_file_values_that_are_no_text(self):
+        cases = [
+            ("bad-gbk.ini", "[编辑框]\r\n编辑框_前缀=好\r\n编辑框_后缀=".encode("gbk") + b"\xff\r\n",
+             ", line 3: not valid GBK"),
+            ("bad-utf8.ini", b"\xef\xbb\xbf" + "[编辑框]\n编辑框_前缀=".encode("utf-8") + b"\xc3(\n",
+             ", line 2: not valid UTF-8"),
+            ("bad-utf16.ini", b"\xff\xfe[\x00\x00\xd8", ": marked as UTF-16 but not valid UTF-16"),
+        ]
+        for name, content, message in cases:
+            with self.subTest(name=name):
+                path = self.file(name, content)
+                r = run("--config", path)
+                self.assertEqual(r.returncode, 1)
+                self.assertIn(path + message, r.stderr.decode())
+                self.assertEqual(r.stdout, b"")
 
     def test_lone_line_breaks_in_the_settings_file_cut_the_lists_as_in_the_window(self):
         config = os.path.join(self.dir, "settings.ini")
@@ -372,7 +425,7 @@ class Cli(unittest.TestCase):
 
     def test_config_file_without_lists(self):
         cases = [("hello.ini", b"hello\n"),
-                 ("bom.ini", "\ufeff[编辑框]\n编辑框_前缀=甲\n".encode("utf-8")),
+                 ("bom.ini", "\ufeff[别的]\n编辑框_前缀=甲\n".encode("utf-8")),
                  ("other.ini", "[别的]\r\n编辑框_前缀=甲\r\n".encode("gbk"))]
         for name, content in cases:
             with self.subTest(name=name):
@@ -391,6 +444,9 @@ class Cli(unittest.TestCase):
         empty = self.file("empty.txt", "")
         config = os.path.join(self.dir, "settings.ini")
         gbk_settings_file(config, ["设置前缀"], ["设置衔接", "第二"], ["设置后缀"])
+        event = os.path.join(self.dir, "event.ini")
+        with open(config, "rb") as f, open(event, "wb") as g:
+            g.write(f.read() + "编辑框1=文件里的事件\r\n".encode("gbk"))
 
         def parts(*args):
             return [line.split(",") for line in self.lines(run(*args, "-n", "200", "--seed", "2"))]
@@ -401,6 +457,9 @@ class Cli(unittest.TestCase):
             (["--config", config], ({"设置前缀"}, {"设置衔接", "第二"}, {"设置后缀"})),
             (["--config", config, "--suffixes", p], ({"设置前缀"}, {"设置衔接", "第二"}, {"P1", "P2", "P3"})),
             (["--config", config, "--event", "事件"], ({"设置前缀"}, {"事件"}, {"设置后缀"})),
+            # The window's event box, filled in the file, takes the connectors' place there too.
+            (["--config", event], ({"设置前缀"}, {"文件里的事件"}, {"设置后缀"})),
+            (["--config", event, "--event", "事件"], ({"设置前缀"}, {"事件"}, {"设置后缀"})),
             (["--prefixes", c, "--connectors", p, "--suffixes", c, "--input-encoding", "gbk"],
              ({"连接"}, {"P1", "P2", "P3"}, {"连接"})),
         ]

@@ -57,7 +57,7 @@ std::string DefaultSection() {
 }
 
 // Checks all six edit boxes: the listed ones hold the given texts, the others their layout
-// texts.
+// texts (or the texts listed last, when a box is listed twice).
 void CheckAllBoxes(const App& app, const std::string& when, const BoxTexts& listed) {
   for (const std::string& box : EditBoxes()) {
     std::string expected = LayoutText(box);
@@ -102,7 +102,7 @@ enum class FileKind { kFile, kReadOnlyFile, kDirectory };
 
 struct ConfigRow {
   std::string label;  // ASCII, also names the temporary folder
-  FileKind kind;
+  FileKind kind;      // a file that cannot be written makes a close with edits ask first
   std::string before;  // the file's bytes (kFile, kReadOnlyFile)
   BoxTexts restored;   // boxes that do not show their layout text after the start
   int headlines;       // what a click makes with the restored boxes
@@ -141,14 +141,14 @@ ConfigRow BinaryJunkRow() {
   const std::vector<std::string> lines = JunkLines();
   // The lines end in turn with CR LF, a lone LF and a lone CR; the last one with nothing.
   const char* const breaks[] = {"\r\n", "\n", "\r"};
-  std::string before, normalised;
+  std::string before;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const bool last = i + 1 == lines.size();
     before += lines[i] + (last ? "" : breaks[i % 3]);
-    normalised += lines[i] + "\r\n";
   }
-  // Every line kept, each ended by CR LF; a blank line, then the program's own section.
-  return {"junk", FileKind::kFile, before, {}, 10, {}, normalised + "\r\n" + DefaultSection()};
+  // Every line kept as it was, its line break too; the last one gets the file's first line
+  // break (CR LF), then a blank line and the program's own section.
+  return {"junk", FileKind::kFile, before, {}, 10, {}, before + "\r\n\r\n" + DefaultSection()};
 }
 
 ConfigRow NoSectionHeaderRow() {
@@ -209,9 +209,9 @@ ConfigRow FiveMegabyteValueRow() {
 }
 
 ConfigRow NulBytesRow() {
-  // A window text ends at its first NUL: the boxes get what comes before it. The event box
-  // is read but never written, so its line stays whole; the prefix line is written back with
-  // what its box holds.
+  // A value ends at its first NUL: the boxes get what comes before it. Boxes the close finds
+  // as they were restored are not written, so their lines stay whole; the connector box that
+  // the event filled is written, and the count the file lacks.
   const std::string other = "[其他]\r\n键\0名=值\0尾\r\n; 注释\0里的零\r\n"s;
   const std::string before =
       "[编辑框]\r\n编辑框1=事件\0后半段\r\n"
@@ -220,7 +220,7 @@ ConfigRow NulBytesRow() {
       other;
   const std::string after =
       "[编辑框]\r\n编辑框1=事件\0后半段\r\n"
-      "编辑框_前缀=甲前缀\r\n"
+      "编辑框_前缀=甲前缀\0藏在零后面\r\n"
       "编辑框_后缀=后缀一><br><后缀二\r\n"
       "编辑框_衔接=事件\r\n"s +
       kCountBox + "=" + LayoutText(kCountBox) + "\r\n" + other;
@@ -230,19 +230,19 @@ ConfigRow NulBytesRow() {
 }
 
 ConfigRow LoneLeadBytesRow() {
-  // Values that end in a lead byte without its trail, the last one without a line break.
+  // Values that end in a lead byte without its trail, the last one without a line break: the
+  // boxes show U+FFFD (four bytes in the window's form) where the bytes are no character, and
+  // as long as they are not changed, their lines stay as they were.
+  const std::string replacement = "\x84\x31\xA4\x37";
   const std::string suffixes = "后缀一><br><后缀二\x81";
   const std::string before = "[编辑框]\r\n编辑框_后缀=" + suffixes + "\r\n编辑框_标题数=5\xFE";
-  const std::string suffix_box = ThroughWideControl(Replace(suffixes, "><br><", "\r\n"));
-  const std::string count_box = ThroughWideControl("5\xFE");
   return {"lone-lead",
           FileKind::kFile,
           before,
-          {{kSuffixBox, suffix_box}, {kCountBox, count_box}},
+          {{kSuffixBox, "后缀一\r\n后缀二" + replacement}, {kCountBox, "5" + replacement}},
           5,
           {},
-          "[编辑框]\r\n"s + kSuffixBox + "=" + Stored(suffix_box) + "\r\n" + kCountBox + "=" +
-              count_box + "\r\n" + kPrefixBox + "=" + Stored(LayoutText(kPrefixBox)) + "\r\n" +
+          before + "\r\n"s + kPrefixBox + "=" + Stored(LayoutText(kPrefixBox)) + "\r\n" +
               kConnectorBox + "=" + Stored(LayoutText(kConnectorBox)) + "\r\n"};
 }
 
@@ -307,7 +307,17 @@ void RunConfigRow(const ConfigRow& row) {
     GenerateAndCheck(app, where + "click", row.headlines);
     for (const auto& [box, text] : row.edits) app.SetText(box, text);
     at_close = SavedBoxTexts(app);
-    CloseAndCheckExitCode(app);
+    if (row.kind == FileKind::kFile || row.edits.empty()) {
+      CloseAndCheckExitCode(app);
+    } else {
+      // The edits cannot be saved: the program says why and closes without them on 取消.
+      PostMessageW(app.window(), WM_SYSCOMMAND, SC_CLOSE, 0);
+      const HWND box = WaitForSaveQuestion(app);
+      CheckSaveQuestion(box, path,
+                        row.kind == FileKind::kReadOnlyFile ? L"文件是只读的" : L"这是一个文件夹");
+      Press(box, IDCANCEL);
+      Check(app.WaitForExit() == 0, where + "exit code after 取消 was not 0");
+    }
   }
   CheckConfigAfterClose(dir, row, where + "after the first close");
 

@@ -21,6 +21,9 @@ void SettingsEmptiedCount(const Args&);
 void SettingsHandWrittenValues(const Args&);
 void SettingsRoundTrip(const Args&);
 void SettingsWineProfileFunctions(const Args&);
+void SettingsFileEncodings(const Args&);
+void SettingsHeldFile(const Args&);
+void SettingsTwoCopies(const Args&);
 void FatalStop(const Args&);
 
 void BadConfigContents(const Args&);

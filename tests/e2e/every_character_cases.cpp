@@ -45,14 +45,18 @@ void CheckWholePrefixes(const std::string& what, const std::wstring& result, std
 }
 
 // The prefix list of the cases below: the euro sign before a line break, an emoji, a letter
-// GBK lacks, and Hangul. In config.ini it must stand as GBK where GBK has the character (the
-// euro sign is the byte 0x80) and in the four-byte form elsewhere.
-const std::wstring kPrefixes = L"价格€\r\n🔥震惊\r\nJörg\r\n한국어";
+// GBK lacks, Hangul, and the characters code page 936 reads elsewhere. In config.ini it must
+// stand as GBK where GBK has the character (the euro sign is the byte 0x80), in GB18030's
+// two-byte codes for the vertical comma, 䶮 and ḿ, as the user-defined code AAA1 for U+E000,
+// and in the four-byte form elsewhere (U+E78D, whose two bytes now read as the vertical comma,
+// among them).
+const std::wstring kPrefixes = L"价格€\r\n🔥震惊\r\nJörg\r\n한국어\r\n\uFE10\u4DAE\u1E3F\uE000\uE78D";
 const std::string kStoredPrefixes =
     "\xBC\xDB\xB8\xF1\x80"                              // 价格€
     "><br><\x94\x39\xE6\x37\xD5\xF0\xBE\xAA"            // 🔥震惊
     "><br><J\x81\x30\x8B\x32rg"                         // Jörg
-    "><br><\x83\x36\x84\x33\x82\x37\xF4\x30\x83\x32\xEB\x35";  // 한국어
+    "><br><\x83\x36\x84\x33\x82\x37\xF4\x30\x83\x32\xEB\x35"  // 한국어
+    "><br><\xA6\xD9\xFE\x9F\xA8\xBC\xAA\xA1\x84\x31\x82\x36";
 
 }  // namespace
 

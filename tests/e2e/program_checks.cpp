@@ -110,4 +110,62 @@ void CloseAndCheckExitCode(App& app) {
   Check(code == 0, "exit code after closing: expected 0, got " + std::to_string(code));
 }
 
+// ---- When config.ini cannot be saved --------------------------------------------------------
+
+namespace {
+
+std::wstring TextOf(HWND h) {
+  std::wstring text(4096, L'\0');
+  DWORD_PTR got = 0;
+  SendMessageTimeoutW(h, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                      SMTO_NORMAL, 5000, &got);
+  text.resize(wcslen(text.c_str()));
+  return text;
+}
+
+}  // namespace
+
+HWND WaitForSaveQuestion(App& app) {
+  std::vector<HWND> boxes;
+  if (!WaitUntil([&] { return !(boxes = app.OtherTopLevelWindows()).empty() || !app.Running(); },
+                 120000) ||
+      boxes.empty()) {
+    Fail("no message box came when config.ini could not be saved; " + app.Seen());
+  }
+  return boxes.front();
+}
+
+void CheckSaveQuestion(HWND box, const std::wstring& path, std::wstring_view reason) {
+  std::wstring message;
+  for (HWND c = GetWindow(box, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (GetDlgCtrlID(c) != IDRETRY && GetDlgCtrlID(c) != IDCANCEL) message += TextOf(c);
+  }
+  Check(message.find(path) != std::wstring::npos,
+        "the message box does not name " + Show(Gbk(path)) + ": " + Show(Gbk(message)));
+  Check(message.find(reason) != std::wstring::npos,
+        "the message box does not say " + Show(Gbk(std::wstring(reason))) + ": " +
+            Show(Gbk(message)));
+  const HWND retry = GetDlgItem(box, IDRETRY), cancel = GetDlgItem(box, IDCANCEL);
+  Check(retry != nullptr && TextOf(retry) == L"重试",
+        "the message box has no button 重试: " + (retry ? Show(Gbk(TextOf(retry))) : "none"));
+  Check(cancel != nullptr && TextOf(cancel) == L"取消",
+        "the message box has no button 取消: " + (cancel ? Show(Gbk(TextOf(cancel))) : "none"));
+}
+
+void Press(HWND box, int button) {
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
+}
+
+HeldFile::HeldFile(const std::wstring& path, DWORD share)
+    : handle_(CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr)) {
+  if (handle_ == INVALID_HANDLE_VALUE) Fail("cannot open " + Show(Gbk(path)) + " to hold it");
+}
+
+void HeldFile::Release() {
+  if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  handle_ = INVALID_HANDLE_VALUE;
+}
+
 }  // namespace e2e

@@ -52,4 +52,32 @@ std::optional<std::string> RawValue(const std::vector<std::string>& lines, std::
 // Closes the window through the system menu's Close command and checks for exit code 0.
 void CloseAndCheckExitCode(App& app);
 
+// ---- When config.ini cannot be saved --------------------------------------------------------
+
+// The message box the program shows when a close cannot save config.ini, once it is there (the
+// program first tries again for a few seconds). Fails the case when none comes within two
+// minutes, or the program ends first.
+HWND WaitForSaveQuestion(App& app);
+
+// Checks that the box names the file `path` and gives a reason that holds `reason`, and that
+// its buttons say 重试 and 取消.
+void CheckSaveQuestion(HWND box, const std::wstring& path, std::wstring_view reason);
+
+// Presses a button of the box (IDRETRY or IDCANCEL).
+void Press(HWND box, int button);
+
+// Another program that holds a file open: for reading with `share` (FILE_SHARE_READ lets
+// readers in, 0 no one), until Release or the end of the scope.
+class HeldFile {
+ public:
+  HeldFile(const std::wstring& path, DWORD share);
+  ~HeldFile() { Release(); }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  void Release();
+
+ private:
+  HANDLE handle_;
+};
+
 }  // namespace e2e

@@ -4,6 +4,8 @@
 #include "generator/default_lists.h"
 #include "tests/e2e/cases.h"
 #include "tests/e2e/program_checks.h"
+#include "text/gb18030.h"
+#include "text/utf8.h"
 
 namespace e2e {
 
@@ -242,6 +244,182 @@ void SettingsWineProfileFunctions(const Args&) {
   CheckBytes("count read by Wine", "12", read(kSection, kCountBox));
   CheckBytes("event read by Wine", "手写事件", read(kSection, kEventBox));
   CheckBytes("other section read by Wine", "值", read("其他", "键"));
+}
+
+void SettingsFileEncodings(const Args&) {
+  // As an editor saves it: a comment, another section, LF line ends after the section header
+  // and no final line break; an emoji, 䶮 and the vertical comma (two bytes in GB18030 that
+  // code page 936 reads as private-use characters), a private-use character.
+  const std::string before =
+      u8"; 手写的注释\r\n[其他]\r\n键=值\r\n[编辑框]\n编辑框_前缀=震惊！><br><\U0001F525热点><br><"
+      u8"\uFE10\u4DAE\uE000\n编辑框_后缀=旧后缀";
+  const std::wstring prefixes = L"震惊！\r\n\U0001F525热点\r\n\uFE10\u4DAE\uE000";
+  // The keys the file lacks go after the section's last line, ended as the file's first line.
+  std::string connectors;
+  quillora::text::WindowTextToUtf8(Stored(quillora::kDefaultConnectorList), connectors);
+  const std::string after =
+      u8"; 手写的注释\r\n[其他]\r\n键=值\r\n[编辑框]\n编辑框_前缀=震惊！><br><\U0001F525热点><br><"
+      u8"\uFE10\u4DAE\uE000\n编辑框_后缀=新后缀\U0001F600\r\n编辑框_衔接=" +
+      connectors + u8"\r\n编辑框_标题数=10\r\n";
+  const struct {
+    const char* name;
+    std::string mark;
+    bool utf16, big_endian;
+  } encodings[] = {
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF", false, false},
+      {"UTF-8", "", false, false},
+      {"UTF-16 LE", "\xFF\xFE", true, false},
+      {"UTF-16 BE", "\xFE\xFF", true, true},
+  };
+  for (const auto& encoding : encodings) {
+    Step step(encoding.name);
+    auto encode = [&](const std::string& utf8) {
+      return encoding.mark +
+             (encoding.utf16 ? quillora::text::Utf8ToUtf16(utf8, encoding.big_endian) : utf8);
+    };
+    TempDir dir("encoding");
+    WriteFileBytes(dir.File(L"config.ini"), encode(before));
+    {
+      App app(dir);
+      Check(app.WideText(app.Control(kPrefixBox)) == prefixes,
+            "the prefix box shows " + Show(app.Text(kPrefixBox)));
+      CheckBytes("the suffix box", "旧后缀", app.Text(kSuffixBox));
+      const std::wstring suffix = L"新后缀\U0001F600";
+      app.Send(app.Control(kSuffixBox), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(suffix.c_str()));
+      CloseAndCheckExitCode(app);
+    }
+    // Written back in its own encoding: the changed value and the keys the file lacked, every
+    // other byte as it was.
+    const std::optional<std::string> saved = ReadFileBytes(dir.File(L"config.ini"));
+    if (!saved) Fail("config.ini is gone");
+    const std::string expected = encode(after);
+    Check(*saved == expected,
+          "config.ini after the close is not the file with the suffix and the missing keys: " +
+              std::to_string(saved->size()) + " bytes, expected " + std::to_string(expected.size()));
+  }
+}
+
+void SettingsHeldFile(const Args&) {
+  const std::string file = "[编辑框]\r\n编辑框_前缀=旧前缀\r\n编辑框_标题数=3\r\n";
+  // Held with sharing for readers (a backup tool): the program reads it, but cannot replace it.
+  {
+    Step step("held with read sharing, 重试 once it is free");
+    TempDir dir("held");
+    const std::wstring path = dir.File(L"config.ini");
+    WriteFileBytes(path, file);
+    App app(dir);
+    app.SetText(kPrefixBox, "新前缀");
+    HeldFile hold(path, FILE_SHARE_READ);
+    PostMessageW(app.window(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    const HWND box = WaitForSaveQuestion(app);
+    CheckSaveQuestion(box, path, L"另一个程序正在使用这个文件");
+    CheckBytes("config.ini while the question is open", file, ReadFileBytes(path).value_or(""));
+    hold.Release();
+    Press(box, IDRETRY);
+    Check(app.WaitForExit() == 0, "exit code after 重试 was not 0");
+    const auto lines = ConfigLines(dir);
+    CheckBytes("the prefix after 重试", "新前缀",
+               lines ? RawValue(*lines, kPrefixBox).value_or("(missing)") : "(no file)");
+  }
+  // Held with no sharing at all (an editor): the program cannot even read it.
+  {
+    Step step("held with no sharing, 取消");
+    TempDir dir("held");
+    const std::wstring path = dir.File(L"config.ini");
+    WriteFileBytes(path, file);
+    App app(dir);
+    app.SetText(kPrefixBox, "不保存的前缀");
+    HeldFile hold(path, 0);
+    PostMessageW(app.window(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    const HWND box = WaitForSaveQuestion(app);
+    CheckSaveQuestion(box, path, L"另一个程序正在使用这个文件");
+    Press(box, IDCANCEL);
+    Check(app.WaitForExit() == 0, "exit code after 取消 was not 0");
+    hold.Release();
+    CheckBytes("config.ini after 取消", file, ReadFileBytes(path).value_or("(unreadable)"));
+  }
+  // Held for a moment only: the program's own tries get it saved, and nothing is asked.
+  {
+    Step step("held for a moment");
+    TempDir dir("held");
+    const std::wstring path = dir.File(L"config.ini");
+    WriteFileBytes(path, file);
+    App app(dir);
+    app.SetText(kPrefixBox, "稍后保存的前缀");
+    HeldFile hold(path, 0);
+    const HWND window = app.window();
+    PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    // The window goes before the save is tried; the file is let go right after.
+    if (!WaitUntil([&] { return !IsWindowVisible(window); }, 120000)) {
+      Fail("the window did not go; " + app.Seen());
+    }
+    const ULONGLONG gone = GetTickCount64();
+    hold.Release();
+    const ULONGLONG late = GetTickCount64() - gone;
+    std::vector<HWND> boxes;
+    WaitUntil([&] { return !app.Running() || !(boxes = app.OtherTopLevelWindows()).empty(); },
+              120000);
+    if (!boxes.empty()) {
+      // Only a machine too busy to let go of the file within the program's tries gets here.
+      Check(late > 1000, "the program asked although the file was free after " +
+                             std::to_string(late) + " ms");
+      std::printf("note: the file was let go %llu ms after the window went; the program asked\n",
+                  late);
+      Press(boxes.front(), IDRETRY);
+    }
+    Check(app.WaitForExit() == 0, "exit code was not 0");
+    const auto lines = ConfigLines(dir);
+    CheckBytes("the prefix saved once the file was free", "稍后保存的前缀",
+               lines ? RawValue(*lines, kPrefixBox).value_or("(missing)") : "(no file)");
+  }
+  // At the end of the session nobody may be there to answer: the program tries for a moment
+  // and gives up without a word; the close afterwards saves.
+  {
+    Step step("held at the end of the session");
+    TempDir dir("held");
+    const std::wstring path = dir.File(L"config.ini");
+    WriteFileBytes(path, file);
+    App app(dir);
+    app.SetText(kPrefixBox, "会话结束时的前缀");
+    HeldFile hold(path, 0);
+    Check(app.Send(app.window(), WM_QUERYENDSESSION, 0, 0) != 0, "the window refused the log-off");
+    const ULONGLONG start = GetTickCount64();
+    app.Send(app.window(), WM_ENDSESSION, TRUE, 0);
+    std::printf("note: the end of the session was answered after %llu ms\n",
+                GetTickCount64() - start);
+    Check(app.OtherTopLevelWindows().empty(), "the end of the session asked a question");
+    hold.Release();
+    CheckBytes("config.ini held through the end of the session", file,
+               ReadFileBytes(path).value_or("(unreadable)"));
+    CloseAndCheckExitCode(app);
+    const auto lines = ConfigLines(dir);
+    CheckBytes("the prefix saved by the close", "会话结束时的前缀",
+               lines ? RawValue(*lines, kPrefixBox).value_or("(missing)") : "(no file)");
+  }
+}
+
+void SettingsTwoCopies(const Args&) {
+  TempDir dir("two-copies");
+  WriteFileBytes(dir.File(L"config.ini"),
+                 "[编辑框]\r\n编辑框_前缀=前缀\r\n编辑框_衔接=衔接\r\n编辑框_后缀=后缀\r\n编辑框_标题数=3\r\n");
+  {
+    App a(dir);
+    App b(dir);
+    a.SetText(kPrefixBox, "甲改的前缀");
+    b.SetText(kSuffixBox, "乙改的后缀");
+    a.SetText(kCountBox, "5");
+    b.SetText(kCountBox, "6");
+    CloseAndCheckExitCode(b);
+    CloseAndCheckExitCode(a);
+  }
+  CheckBytes("config.ini after two copies closed",
+             "[编辑框]\r\n编辑框_前缀=甲改的前缀\r\n编辑框_衔接=衔接\r\n编辑框_后缀=乙改的后缀\r\n"
+             "编辑框_标题数=5\r\n",
+             ReadFileBytes(dir.File(L"config.ini")).value_or("(missing)"));
+  App again(dir);
+  CheckBytes("the prefix box at the next start", "甲改的前缀", again.Text(kPrefixBox));
+  CheckBytes("the suffix box at the next start", "乙改的后缀", again.Text(kSuffixBox));
+  CloseAndCheckExitCode(again);
 }
 
 void FatalStop(const Args&) {

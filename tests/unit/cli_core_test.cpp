@@ -11,12 +11,12 @@
 #include "settings/control_names.h"
 #include "generator/default_lists.h"
 #include "batch/headline_space.h"
+#include "batch/headline_writer.h"
 #include "batch/output_format.h"
 #include "batch/pcg32.h"
 #include "tests/unit/sampling.h"
 #include "batch/phrase_lists.h"
-#include "settings/edit_boxes.h"
-#include "settings/ini.h"
+#include "settings/settings_file.h"
 #include "text/encoding.h"
 #include "text/utf8.h"
 
@@ -126,18 +126,29 @@ TEST(ListFiles, DecodeByMarkValidityOrChoice) {
 }
 
 TEST(ListFiles, SettingsFileAsTheWindowWritesIt) {
-  // Written the window's way: escaped line breaks, GBK keys and values.
-  IniDocument doc;
-  doc.Set(kSettingsSection, names::kPrefixList, EscapeBoxText("震撼\r\n揭秘, 原来"));
-  doc.Set(kSettingsSection, names::kConnectorList, "");
-  const SettingsLists lists = ReadSettingsLists(doc.Serialize());
-  ASSERT_TRUE(lists.prefixes.has_value());
-  EXPECT_FALSE(lists.connectors.has_value());  // empty: the window keeps its built-in list
-  EXPECT_FALSE(lists.suffixes.has_value());
+  // Written the window's way: escaped line breaks, GBK keys and values; an empty list.
+  SettingsFile file;
+  file.Set(settings_keys::kPrefixes, u8"震撼\r\n揭秘, 原来\n末尾");
+  file.Set(settings_keys::kConnectors, "");
   std::string error;
-  const auto prefixes = DecodeWindowList(*lists.prefixes, "config.ini", error);
-  ASSERT_TRUE(prefixes.has_value()) << error;
-  EXPECT_EQ(prefixes->lines, (std::vector<std::string>{u8"震撼", u8"揭秘, 原来"}));
+  const std::optional<SettingsLists> lists = ReadSettingsLists(file.Bytes(), "config.ini", error);
+  ASSERT_TRUE(lists.has_value()) << error;
+  EXPECT_TRUE(lists->has_any_key);
+  ASSERT_TRUE(lists->lists[0].has_value());
+  EXPECT_FALSE(lists->lists[1].has_value());  // empty: the window keeps its built-in list
+  EXPECT_FALSE(lists->lists[2].has_value());
+  // Cut at CR LF and at the lone LF, as the window cuts its box.
+  EXPECT_EQ(lists->lists[0]->lines,
+            (std::vector<std::string>{u8"震撼", u8"揭秘, 原来", u8"末尾"}));
+  EXPECT_EQ(lists->lists[0]->origin, u8"config.ini [编辑框] 编辑框_前缀");
+}
+
+TEST(ListFiles, SettingsFileValuesThatAreNoTextNameTheirLine) {
+  std::string error;
+  EXPECT_FALSE(ReadSettingsLists("[编辑框]\r\n编辑框_衔接=好\r\n编辑框_后缀=\xFF\r\n", "c.ini", error));
+  EXPECT_EQ(error, "c.ini, line 3: not valid GBK");
+  EXPECT_FALSE(ReadSettingsLists("\xFF\xFE\x5B", "c.ini", error));
+  EXPECT_EQ(error, "c.ini: marked as UTF-16 but not valid UTF-16");
 }
 
 // ---- Converting --------------------------------------------------------------------------
@@ -184,10 +195,25 @@ TEST(OutputFormat, FieldsAreEscapedForTheirFormat) {
       {std::string("t\t\x01\n", 4), OutputFormat::kJsonl, "t\\t\\u0001\\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(EscapePhrase(c.phrase, c.format), c.want) << c.phrase;
-  std::string line;
-  AppendHeadline(line, OutputFormat::kJsonl, "a", "b\\\"", "c", ",", "\n");
-  EXPECT_EQ(line,
-            "{\"prefix\":\"a\",\"connector\":\"b\\\"\",\"suffix\":\"c\",\"headline\":\"a,b\\\",c\"}\n");
+  // A line of each format, from pieces already escaped, through the writer that composes them.
+  const std::array<std::vector<std::string>, 3> pieces = {
+      std::vector<std::string>{"a", std::string(40, 'p')}, std::vector<std::string>{"b\\\""},
+      std::vector<std::string>{"c"}};
+  const struct {
+    OutputFormat format;
+    LineTriple choice;
+    std::string want;
+  } lines[] = {
+      {OutputFormat::kJsonl, {0, 0, 0},
+       "{\"prefix\":\"a\",\"connector\":\"b\\\"\",\"suffix\":\"c\",\"headline\":\"a;b\\\";c\"}\r\n"},
+      {OutputFormat::kText, {1, 0, 0}, std::string(40, 'p') + ";b\\\";c\r\n"},
+      {OutputFormat::kCsv, {0, 0, 0}, "a,b\\\",c\r\n"},
+  };
+  for (const auto& l : lines) {
+    std::string line = "before|";
+    HeadlineWriter(pieces, LineLayout(l.format, ";", "\r\n")).Append(line, l.choice);
+    EXPECT_EQ(line, "before|" + l.want);
+  }
   EXPECT_EQ(OutputHeader(OutputFormat::kCsv, "\r\n"), "prefix,connector,suffix\r\n");
 }
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "generator/lines.h"
-#include "settings/edit_boxes.h"
+#include "settings/settings_file.h"
 #include "text/gbk.h"
 
 namespace quillora {

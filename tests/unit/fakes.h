@@ -101,14 +101,23 @@ class FakeClipboard : public Clipboard {
 // An in-memory file system: files and directories keyed by their full path.
 class FakeFileSystem : public FileSystem {
  public:
-  std::optional<std::string> ReadFile(PathView path) override {
+  std::optional<std::string> ReadFile(PathView path, std::string* reason = nullptr) override {
+    if (unreadable.count(Path(path)) != 0) {
+      if (reason) *reason = "held";
+      return std::nullopt;
+    }
     auto it = files.find(Path(path));
     if (it == files.end()) return std::nullopt;
     return it->second;
   }
-  bool ReplaceFile(PathView path, std::string_view content) override {
-    if (fail_writes) return false;
+  bool ReplaceFile(PathView path, std::string_view content,
+                   std::string* reason = nullptr) override {
+    if (fail_writes) {
+      if (reason) *reason = "no room";
+      return false;
+    }
     files[Path(path)] = std::string(content);
+    ++writes;
     return true;
   }
   bool PathExists(PathView path) override {
@@ -124,9 +133,10 @@ class FakeFileSystem : public FileSystem {
 
   std::map<Path, std::string> files;
   std::set<Path> directories;
-  std::set<Path> unreadable;  // exist, but ReadFile fails on them
+  std::set<Path> unreadable;  // exist, but ReadFile fails on them ("held")
   std::vector<Path> created;
-  bool fail_writes = false;
+  bool fail_writes = false;  // ReplaceFile fails ("no room")
+  int writes = 0;
 };
 
 }  // namespace quillora::testing

@@ -9,7 +9,6 @@
 #include "generator/count.h"
 #include "generator/lines.h"
 #include "batch/phrase_lists.h"
-#include "settings/edit_boxes.h"
 #include "settings/ini.h"
 #include "text/encoding.h"
 #include "text/gb18030.h"
@@ -77,19 +76,6 @@ TEST(GbkScanners, EuroSignAndFourByteCharactersInEveryScanner) {
   EXPECT_EQ(SplitLines(four_list),
             (std::vector<std::string_view>{"\x94\x39\xE6\x37", "J\x81\x30\x8B\x32rg"}));
 
-  const struct {
-    const char* what;
-    std::string text, stored;
-  } escapes[] = {
-      {"euro sign before CR LF", euro_list, "\xBC\xDB\xB8\xF1\x80><br><\xD5\xF0\xBA\xB3"},
-      {"euro sign before lone breaks", "\x80\r\x80\n", "\x80><cr><\x80><lf><"},
-      {"four-byte characters", four_list, "\x94\x39\xE6\x37><br><J\x81\x30\x8B\x32rg"},
-      {"four-byte character before a lone CR", "\x81\x30\x81\x30\r", "\x81\x30\x81\x30><cr><"},
-  };
-  for (const auto& c : escapes) {
-    EXPECT_EQ(EscapeBoxText(c.text), c.stored) << c.what;
-    EXPECT_EQ(UnescapeBoxText(c.stored), c.text) << c.what;
-  }
   // A digit inside a four-byte character is no digit of the count.
   EXPECT_EQ(FoldFullWidth("\x81\x30\x81\x30" "5"), "\x81\x30\x81\x30" "5");
   EXPECT_EQ(ParseCount("\x81\x30\x81\x30" "5"), 0);
@@ -150,7 +136,9 @@ std::string Iconv(iconv_t cd, std::string in) {
 
 // The four-byte numbers against iconv's GB18030, both ways, for every code point. (iconv
 // writes six characters beyond the Basic Multilingual Plane with two bytes, the 2005
-// edition's; it reads their four-byte form all the same.)
+// edition's; it reads their four-byte form all the same. And it predates GB18030-2022's
+// exchange: it gives the 18 private-use characters that lost their two-byte codes no form,
+// and reads their four-byte codes as the characters that had them before, U+FE10 and on.)
 TEST(FourByteForm, AgreesWithIconvEverywhere) {
   iconv_t to = iconv_open("GB18030", "UTF-8");
   iconv_t from = iconv_open("UTF-8", "GB18030");
@@ -164,9 +152,11 @@ TEST(FourByteForm, AgreesWithIconvEverywhere) {
     const std::string theirs = Iconv(to, utf8);
     std::string ours;
     const bool has_form = AppendFourByteForm(cp, ours);
-    const bool same = has_form ? (theirs.size() != 4 || ours == theirs) &&
-                                     Iconv(from, ours) == utf8 && DecodeFourByteForm(ours) == cp
-                               : theirs.size() != 4;
+    const bool exchanged = theirs.empty() && IsDisplacedPrivateUse(cp);
+    const bool same = exchanged ? has_form && DecodeFourByteForm(ours) == cp
+                      : has_form ? (theirs.size() != 4 || ours == theirs) &&
+                                       Iconv(from, ours) == utf8 && DecodeFourByteForm(ours) == cp
+                                 : theirs.size() != 4;
     if (!same) {
       ADD_FAILURE() << CodePointName(cp) << ": iconv gives " << theirs.size()
                     << " bytes, we give " << ours.size();
@@ -175,6 +165,62 @@ TEST(FourByteForm, AgreesWithIconvEverywhere) {
   }
   iconv_close(to);
   iconv_close(from);
+}
+
+// Every two-byte code read as iconv's GB18030 reads it, but for the six it reads as characters
+// beyond the Basic Multilingual Plane (GB18030-2022 and code page 936 read private-use
+// characters there).
+TEST(TwoByteCodes, ReadAsIconvsGb18030) {
+  iconv_t from = iconv_open("UTF-8", "GB18030");
+  ASSERT_NE(from, reinterpret_cast<iconv_t>(-1));
+  int checked = 0, beyond = 0, failures = 0;
+  for (int lead = 0x81; lead <= 0xFE && failures < 20; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail == 0x7F) continue;
+      const std::string code{static_cast<char>(lead), static_cast<char>(trail)};
+      const std::string theirs = Iconv(from, code);
+      std::string ours;
+      const bool read = WindowTextToUtf8(code, ours);
+      if (!theirs.empty() && DecodeUtf8At(theirs, 0).value >= 0x10000) {
+        ++beyond;
+        EXPECT_TRUE(read && DecodeUtf8At(ours, 0).value >= 0xE000 &&
+                    DecodeUtf8At(ours, 0).value <= 0xF8FF) << std::hex << lead << trail;
+        continue;
+      }
+      ++checked;
+      if (read != !theirs.empty() || ours != theirs) {
+        ADD_FAILURE() << std::hex << lead << trail << ": iconv reads " << theirs << ", we read "
+                      << (read ? ours : "nothing");
+        ++failures;
+      }
+    }
+  }
+  EXPECT_EQ(beyond, 6);
+  EXPECT_EQ(checked, 23940 - 6);
+  iconv_close(from);
+}
+#endif
+
+#ifdef _WIN32
+// The two-byte codes read as Windows' code page 936 reads them, but exactly the 99 characters
+// GB18030 gives codes that 936 reads as private-use characters, and A2E3 (the euro sign).
+TEST(TwoByteCodes, ReadAsCodePage936ButTheCharactersGb18030Gives) {
+  int differ = 0;
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail == 0x7F) continue;
+      const std::string code{static_cast<char>(lead), static_cast<char>(trail)};
+      std::string windows, ours;
+      const bool windows_reads = GbkToUtf8(code, windows);
+      ASSERT_EQ(WindowTextToUtf8(code, ours), windows_reads) << std::hex << lead << trail;
+      if (ours == windows) continue;
+      ++differ;
+      const std::uint32_t pua = DecodeUtf8At(windows, 0).value;
+      EXPECT_TRUE(pua >= 0xE000 && pua <= 0xF8FF && IsDisplacedPrivateUse(pua))
+          << std::hex << lead << trail;
+    }
+  }
+  EXPECT_EQ(differ, 99 + 1);
 }
 #endif
 
@@ -211,18 +257,35 @@ TEST(WindowText, LongTextsWithManyFourByteCharacters) {
   EXPECT_EQ(back, utf8);
 }
 
-// quillora-cli --config reads the window's lists with their four-byte characters.
-TEST(WindowText, SettingsFileListsForTheCommandLine) {
-  const SettingsLists lists = ReadSettingsLists(
-      "[\xB1\xE0\xBC\xAD\xBF\xF2]\r\n"  // [编辑框]
-      "\xB1\xE0\xBC\xAD\xBF\xF2_\xC7\xB0\xD7\xBA="  // 编辑框_前缀=
-      "\xBC\xDB\xB8\xF1\x80><br><\x94\x39\xE6\x37\xD5\xF0\xBE\xAA\r\n");
-  ASSERT_TRUE(lists.prefixes.has_value());
-  std::string error;
-  const std::optional<PhraseList> list = DecodeWindowList(*lists.prefixes, "config.ini", error);
-  ASSERT_TRUE(list.has_value()) << error;
-  const std::vector<std::string> want = {u8"价格€", u8"🔥震惊"};
-  EXPECT_EQ(list->lines, want);
+// Every code point goes to the window's form and back, each to a form of its own.
+TEST(WindowText, EveryCodePointComesBack) {
+  std::string all;
+  for (std::uint32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    AppendUtf8(cp, all);
+  }
+  std::string text, back;
+  ASSERT_TRUE(Utf8ToWindowText(all, text));
+  ASSERT_TRUE(WindowTextToUtf8(text, back));
+  ASSERT_EQ(back.size(), all.size());
+  EXPECT_TRUE(back == all);
+  // The characters of the two-byte codes that 936 reads as private-use ones, and those
+  // private-use characters, in the forms GB18030-2022 gives them.
+  const struct {
+    const char* utf8;
+    std::string text;
+  } cases[] = {
+      {u8"\uFE10", "\xA6\xD9"},           {u8"\u4DAE", "\xFE\x9F"},
+      {u8"\u9FB4", "\xFE\x59"},           {u8"\u1E3F", "\xA8\xBC"},
+      {u8"\uE78D", "\x84\x31\x82\x36"},   {u8"\uE78F", "\x84\x31\x82\x37"},
+      {u8"\uE81E", "\x82\x35\x90\x37"},   {u8"\uE7C7", "\x81\x35\xF4\x37"},
+      {u8"\uE816", "\xFE\x51"},           {u8"\uE000", "\xAA\xA1"},
+      {u8"\uE5E5", "\xA3\xA0"},           {u8"\u20AC", "\x80"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(Utf8ToWindowText(c.utf8, text));
+    EXPECT_EQ(text, c.text) << c.utf8;
+  }
 }
 
 TEST(WindowText, WhatDoesNotConvertIsReported) {
@@ -230,8 +293,11 @@ TEST(WindowText, WhatDoesNotConvertIsReported) {
   std::size_t bad = 99;
   EXPECT_FALSE(WindowTextToUtf8("ab\x84\x31\xA5\x30", out, &bad));  // names no character
   EXPECT_EQ(bad, 2u);
-  // GB18030 gives U+1E3F only two bytes, which code page 936 reads as another character.
-  EXPECT_FALSE(Utf8ToWindowText("x\xE1\xB8\xBF", out, &bad));
+  EXPECT_FALSE(WindowTextToUtf8("\xD5\xF0\xFF", out, &bad));
+  EXPECT_EQ(bad, 2u);
+  EXPECT_EQ(WindowTextToUtf8Lenient("\xD5\xF0\xFF\x84\x31\xA5\x30\x81"),
+            u8"震\uFFFD\uFFFD\uFFFD");
+  EXPECT_FALSE(Utf8ToWindowText("x\xE1\xB8", out, &bad));  // no UTF-8
   EXPECT_EQ(bad, 1u);
 }
 

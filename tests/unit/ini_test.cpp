@@ -32,7 +32,8 @@ TEST(IniDocument, FreshFileHoldsKeysInTheOrderTheyWereSet) {
 }
 
 TEST(IniDocument, SetChangesOnlyItsOwnLine) {
-  // LF-only line ends and no final line break: both are read, and written back with CR LF.
+  // LF-only line ends and no final line break: both are read; every line keeps its break, and
+  // the lines added end as the file's first line does.
   const std::string file =
       "; written by hand\n"
       "[窗口]\n"
@@ -52,23 +53,39 @@ TEST(IniDocument, SetChangesOnlyItsOwnLine) {
   doc.Set("after", "y", "2");
   doc.Set("新节", "k", "v");
   EXPECT_EQ(doc.Serialize(),
-            "; written by hand\r\n"
-            "[窗口]\r\n"
-            "编辑框_前缀=other section\r\n"
-            "\r\n"
-            "[编辑框]\r\n"
-            "  ; a comment inside\r\n"
-            "未知=keep me\r\n"
-            "编辑框_前缀 = new\r\n"
-            "not a key line\r\n"
-            "编辑框_后缀=added\r\n"
-            "\r\n"
-            "[after]\r\n"
-            "x=1\r\n"
-            "y=2\r\n"
-            "\r\n"
-            "[新节]\r\n"
-            "k=v\r\n");
+            "; written by hand\n"
+            "[窗口]\n"
+            "编辑框_前缀=other section\n"
+            "\n"
+            "[编辑框]\n"
+            "  ; a comment inside\n"
+            "未知=keep me\n"
+            "编辑框_前缀 = new\n"
+            "not a key line\n"
+            "编辑框_后缀=added\n"
+            "\n"
+            "[after]\n"
+            "x=1\n"
+            "y=2\n"
+            "\n"
+            "[新节]\n"
+            "k=v\n");
+}
+
+TEST(IniDocument, EachLineKeepsItsOwnBreak) {
+  IniDocument doc = IniDocument::Parse("[s]\r\na=1\rb=2\nc=3");
+  doc.Set("s", "b", "two");
+  doc.Set("s", "d", "4");
+  EXPECT_EQ(doc.Serialize(), "[s]\r\na=1\rb=two\nc=3\r\nd=4\r\n");
+}
+
+TEST(IniDocument, Utf8IsScannedByteByByte) {
+  // In UTF-8, "中" is E4 B8 AD: read as GBK, AD would take the '=' after it as its second byte.
+  const std::string file = u8"[编辑框]\r\n中=值\r\n";
+  EXPECT_EQ(IniDocument::Parse(file, IniText::kUtf8).Get(u8"编辑框", u8"中"), u8"值");
+  IniDocument doc = IniDocument::Parse(file, IniText::kUtf8);
+  doc.Set(u8"编辑框", u8"中", u8" 中");  // quoted for the blank; the last byte is no blank
+  EXPECT_EQ(doc.Serialize(), u8"[编辑框]\r\n中=\" 中\"\r\n");
 }
 
 struct ReadCase {

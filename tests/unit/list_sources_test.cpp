@@ -10,27 +10,28 @@
 #include <set>
 #include <string>
 
-#include "settings/control_names.h"
-#include "settings/edit_boxes.h"
-#include "settings/ini.h"
+#include "settings/settings_file.h"
 
 namespace quillora {
 namespace {
 
-// A settings file as the window writes it (the literals here are GBK).
-std::string SettingsFile(const char* prefixes, const char* suffixes) {
-  IniDocument doc;
-  if (prefixes) doc.Set(kSettingsSection, names::kPrefixList, EscapeBoxText(prefixes));
-  if (suffixes) doc.Set(kSettingsSection, names::kSuffixList, EscapeBoxText(suffixes));
-  return doc.Serialize();
+// A settings file as the window writes it.
+std::string WindowSettings(const char* prefixes, const char* suffixes,
+                           const char* event = nullptr) {
+  SettingsFile file;
+  if (prefixes) file.Set(settings_keys::kPrefixes, prefixes);
+  if (suffixes) file.Set(settings_keys::kSuffixes, suffixes);
+  if (event) file.Set(settings_keys::kEvent, event);
+  return file.Bytes();
 }
 
 TEST(ListSources, WhereEachListComesFrom) {
   const std::map<std::string, std::string> files = {
       {"p.txt", "p1\np2\n"},
       {"c.txt", "c1\n"},
-      {"asked.ini", SettingsFile("a1\r\na2", nullptr)},
-      {"beside.ini", SettingsFile("b1", "b2")},
+      {"asked.ini", WindowSettings("a1\r\na2", nullptr)},
+      {"beside.ini", WindowSettings("b1", "b2")},
+      {"event.ini", WindowSettings("e1", nullptr, u8"事件")},
       {"other.ini", "[x]\r\ny=1\r\n"},
   };
   struct Case {
@@ -58,6 +59,14 @@ TEST(ListSources, WhereEachListComesFrom) {
   missing.list_files[1] = "missing.txt";
   ListSources empty_event;
   empty_event.event = "";
+  ListSources settings_event;  // the window's event box in place of its connectors
+  settings_event.config_file = "event.ini";
+  ListSources event_and_connectors;  // ... but not in place of a list file's
+  event_and_connectors.config_file = "event.ini";
+  event_and_connectors.list_files[1] = "c.txt";
+  ListSources both_events;  // --event before the file's
+  both_events.config_file = "event.ini";
+  both_events.event = "ev";
   const Case cases[] = {
       {"list file, then beside", p_file, {"p1", u8"女人勿入", "b2"}, {"p.txt", "beside.ini"}},
       {"asked before beside", asked, {"a1", u8"女人勿入", nullptr}, {"asked.ini"}},
@@ -69,6 +78,10 @@ TEST(ListSources, WhereEachListComesFrom) {
        {"other.ini"}},
       {"unreadable", missing, {"cannot read missing.txt: gone", nullptr, nullptr}, {"missing.txt"}},
       {"empty event", empty_event, {nullptr, u8"女人勿入", nullptr}, {}},
+      {"the file's event", settings_event, {"e1", u8"事件", nullptr}, {"event.ini"}},
+      {"the file's event, connectors from a file", event_and_connectors, {"e1", "c1", nullptr},
+       {"event.ini", "c.txt"}},
+      {"--event before the file's", both_events, {"e1", "ev", nullptr}, {"event.ini"}},
   };
   for (const Case& k : cases) {
     std::set<std::string> read;

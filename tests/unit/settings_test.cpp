@@ -7,8 +7,9 @@
 #include "settings/control_names.h"
 #include "generator/default_lists.h"
 #include "settings/edit_boxes.h"
-#include "settings/ini.h"
 #include "settings/paths.h"
+#include "settings/settings_file.h"
+#include "text/utf8.h"
 #include "tests/unit/fakes.h"
 
 namespace quillora {
@@ -29,8 +30,8 @@ TEST(SettingsPath, ExecutableDirectoryIsCutAtTheLastBackslash) {
       {"no backslash", u"tool.exe", u""},
       {"empty", u"", u""},
       {"Chinese directory names", u"D:\\工具\\标题\\tool.exe", u"D:\\工具\\标题"},
-      {"names GBK cannot hold", u"C:\\Users\\Jörg\\한국어\\🔥标题\\tool.exe",
-       u"C:\\Users\\Jörg\\한국어\\🔥标题"},
+      {"names GBK cannot hold", u"C:\\Users\\Jörg\\한국어\\\U0001F525标题\\tool.exe",
+       u"C:\\Users\\Jörg\\한국어\\\U0001F525标题"},
       // In GBK, 0xB1 0x5C is one character whose second byte is the backslash byte; the
       // character is U+725C, which holds no backslash in UTF-16.
       {"U+725C before the last backslash", u"C:\\\u725C\\tool.exe", u"C:\\\u725C"},
@@ -59,47 +60,6 @@ TEST(SettingsPath, DefaultPathCreatesDataOnlyWhenMissing) {
   EXPECT_TRUE(empty.created == std::vector<Path>{u"D:\\工具\\data"});
   EXPECT_TRUE(empty.DirectoryExists(u"D:\\工具\\data"));
   EXPECT_TRUE(empty.files.empty());  // the file itself comes with the first save
-}
-
-// ---- The escape -----------------------------------------------------------------------------
-
-TEST(SettingsEscape, LineBreaksBecomeTokensAndComeBack) {
-  const struct {
-    const char* what;
-    std::string text, stored;
-  } cases[] = {
-      {"empty", "", ""},
-      {"CR LF", "A\r\nB\r\n", "A><br><B><br><"},
-      {"doubled CR LF", "\r\n\r\n", "><br><><br><"},
-      {"lone CR", "A\rB", "A><cr><B"},
-      {"lone LF", "A\nB", "A><lf><B"},
-      {"LF CR is two lone breaks", "\n\r", "><lf><><cr><"},
-      {"CR before CR LF", "\r\r\n", "><cr><><br><"},
-      {"GBK text", "前缀\r\n衔接", "前缀><br><衔接"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(EscapeBoxText(c.text), c.stored) << c.what;
-    EXPECT_EQ(UnescapeBoxText(c.stored), c.text) << c.what;
-  }
-}
-
-TEST(SettingsEscape, TokensInStoredTextAreReadAsLineBreaks) {
-  // A typed token is stored as it is and comes back as a line break.
-  EXPECT_EQ(EscapeBoxText("a><br><b"), "a><br><b");
-  EXPECT_EQ(UnescapeBoxText("a><br><b><cr><c><lf><"), "a\r\nb\rc\n");
-  // Left to right, no overlap; the rest shorter than a token is copied.
-  EXPECT_EQ(UnescapeBoxText(">><br><<"), ">\r\n<");
-  EXPECT_EQ(UnescapeBoxText("><br"), "><br");
-  // 0xB0 0x3E is one character: the '>' inside it starts no token.
-  EXPECT_EQ(UnescapeBoxText("\xB0><br><"), "\xB0><br><");
-}
-
-TEST(SettingsEscape, StoredTextNeverHoldsALineBreak) {
-  // A stray lead byte in front of a line break must not hide the break from the escape.
-  for (const std::string text : {"\xB0\r\nX", "\xB0\rX", "\xB0\nX", "x\xB0"}) {
-    const std::string stored = EscapeBoxText(text);
-    EXPECT_EQ(stored.find_first_of("\r\n"), std::string::npos) << stored;
-  }
 }
 
 // ---- Exclusion list -------------------------------------------------------------------------
@@ -151,7 +111,9 @@ TEST(SettingsSaveRestore, FirstSaveWritesTheFourKeysInOrder) {
   SetBoxTexts(form);
   FakeFileSystem fs;
   Path path = kConfig;
-  EXPECT_EQ(SaveEditBoxes(form, path, kUnsavedBoxes, fs, kExeDir), 6);
+  const SaveResult result = SaveEditBoxes(form, path, kUnsavedBoxes, fs, kExeDir);
+  EXPECT_EQ(result.boxes, 6);
+  EXPECT_TRUE(result.saved);
   EXPECT_TRUE(path == kConfig);
   ASSERT_EQ(fs.files.size(), 1u);
   EXPECT_EQ(fs.files[kConfig],
@@ -177,7 +139,7 @@ TEST(SettingsSaveRestore, SaveLeavesEverythingElseInTheFile) {
       "旧框=unknown\r\n"
       "编辑框_标题数=5\r\n";
   Path path = kConfig;
-  EXPECT_EQ(SaveEditBoxes(form, path, kUnsavedBoxes, fs, kExeDir), 6);
+  EXPECT_TRUE(SaveEditBoxes(form, path, kUnsavedBoxes, fs, kExeDir).saved);
   EXPECT_EQ(fs.files[kConfig],
             "; notes\r\n"
             "[其他]\r\n"
@@ -222,14 +184,120 @@ TEST(SettingsSaveRestore, MissingFileLeavesEveryBox) {
   EXPECT_EQ(form.set_text_calls, 0);
 }
 
-TEST(SettingsSaveRestore, FileThatCannotBeReadIsNeverOverwritten) {
+TEST(SettingsSaveRestore, AFileThatCannotBeReadOrReplacedIsLeftAndTheReasonGiven) {
   FakeForm form = MainWindow();
   SetBoxTexts(form);
-  FakeFileSystem fs;
-  fs.unreadable.insert(kConfig);
+  FakeFileSystem held;
+  held.unreadable.insert(kConfig);
   Path path = kConfig;
-  EXPECT_EQ(SaveEditBoxes(form, path, kUnsavedBoxes, fs, kExeDir), 6);
-  EXPECT_TRUE(fs.files.empty()) << "a save must not replace what it could not read";
+  SaveResult result = SaveEditBoxes(form, path, kUnsavedBoxes, held, kExeDir);
+  EXPECT_FALSE(result.saved);
+  EXPECT_EQ(result.reason, "held");
+  EXPECT_TRUE(held.files.empty()) << "a save must not replace what it could not read";
+
+  FakeFileSystem full;
+  full.files[kConfig] = "[编辑框]\r\n编辑框_标题数=3\r\n";
+  full.fail_writes = true;
+  result = SaveEditBoxes(form, path, kUnsavedBoxes, full, kExeDir);
+  EXPECT_FALSE(result.saved);
+  EXPECT_EQ(result.reason, "no room");
+  EXPECT_EQ(full.files[kConfig], "[编辑框]\r\n编辑框_标题数=3\r\n");
+
+  // Marked as UTF-16, but not: written over, it would be lost.
+  FakeFileSystem odd;
+  odd.files[kConfig] = std::string("\xFF\xFE[\0", 4) + "x";
+  result = SaveEditBoxes(form, path, kUnsavedBoxes, odd, kExeDir);
+  EXPECT_FALSE(result.saved);
+  EXPECT_NE(result.reason.find("UTF-16"), std::string::npos);
+  EXPECT_EQ(odd.writes, 0);
+}
+
+TEST(SettingsSaveRestore, TwoCopiesKeepEachOthersEdits) {
+  FakeFileSystem fs;
+  fs.files[kConfig] = "[编辑框]\r\n编辑框_前缀=P\r\n编辑框_衔接=C\r\n编辑框_后缀=S\r\n编辑框_标题数=3\r\n";
+  FakeForm a = MainWindow(), b = MainWindow();
+  StoredTexts a_read, b_read;
+  Path path = kConfig;
+  RestoreEditBoxes(a, path, fs, kExeDir, &a_read);
+  RestoreEditBoxes(b, path, fs, kExeDir, &b_read);
+  a.SetText(names::kPrefixList, "A's prefix");
+  b.SetText(names::kSuffixList, "B's suffix");
+  a.SetText(names::kCount, "5");
+  b.SetText(names::kCount, "6");
+
+  const SaveResult b_saved = SaveEditBoxes(b, path, kUnsavedBoxes, fs, kExeDir, &b_read);
+  ASSERT_TRUE(b_saved.saved);
+  EXPECT_TRUE(b_saved.edits);
+  ASSERT_TRUE(SaveEditBoxes(a, path, kUnsavedBoxes, fs, kExeDir, &a_read).saved);
+  // Both edits are there; where both changed the same box, the later close wins.
+  EXPECT_EQ(fs.files[kConfig],
+            "[编辑框]\r\n编辑框_前缀=A's prefix\r\n编辑框_衔接=C\r\n编辑框_后缀=B's suffix\r\n"
+            "编辑框_标题数=5\r\n");
+
+  // A save with nothing changed writes nothing; a second save of the same edit neither.
+  const int writes = fs.writes;
+  EXPECT_TRUE(SaveEditBoxes(a, path, kUnsavedBoxes, fs, kExeDir, &a_read).saved);
+  EXPECT_EQ(fs.writes, writes);
+}
+
+TEST(SettingsSaveRestore, KeysTheFileLacksAreWrittenEvenUnchanged) {
+  FakeFileSystem fs;
+  FakeForm form = MainWindow();
+  StoredTexts read;
+  Path path = kConfig;
+  RestoreEditBoxes(form, path, fs, kExeDir, &read);  // no file yet
+  fs.files[kConfig] = "[编辑框]\r\n编辑框_标题数=4\r\n";  // another copy wrote the count
+  const SaveResult result = SaveEditBoxes(form, path, kUnsavedBoxes, fs, kExeDir, &read);
+  ASSERT_TRUE(result.saved);
+  EXPECT_FALSE(result.edits) << "only missing keys: nothing the user changed";
+  const SettingsValue count = SettingsFile::Read(fs.files[kConfig])->Get(settings_keys::kCount);
+  EXPECT_EQ(count.text, "4");  // unchanged here: the other copy's count stays
+  for (const char* key : {settings_keys::kPrefixes, settings_keys::kConnectors,
+                          settings_keys::kSuffixes}) {
+    EXPECT_TRUE(SettingsFile::Read(fs.files[kConfig])->Get(key).present) << key;
+  }
+}
+
+TEST(SettingsSaveRestore, AFileIsWrittenBackInItsEncoding) {
+  const std::string before = u8"[编辑框]\r\n编辑框_前缀=甲><br><乙\r\n编辑框_后缀=丙\r\n";
+  const std::string after =
+      u8"[编辑框]\r\n编辑框_前缀=甲><br><\U0001F525\r\n编辑框_后缀=丙\r\n编辑框_衔接=x\r\n编辑框_标题数=10\r\n";
+  const struct {
+    const char* what;
+    std::string before, after;
+  } cases[] = {
+      {"UTF-8", before, after},
+      {"UTF-16 LE", "\xFF\xFE" + text::Utf8ToUtf16(before, false),
+       "\xFF\xFE" + text::Utf8ToUtf16(after, false)},
+  };
+  for (const auto& c : cases) {
+    FakeFileSystem fs;
+    fs.files[kConfig] = c.before;
+    FakeForm form = MainWindow();
+    StoredTexts read;
+    Path path = kConfig;
+    RestoreEditBoxes(form, path, fs, kExeDir, &read);
+    EXPECT_EQ(form.Text(names::kPrefixList), "甲\r\n乙") << c.what;
+    form.SetText(names::kPrefixList, "甲\r\n\x94\x39\xE6\x37");  // \U0001F525 in the window's form
+    form.SetText(names::kConnectorList, "x");
+    ASSERT_TRUE(SaveEditBoxes(form, path, kUnsavedBoxes, fs, kExeDir, &read).saved);
+    EXPECT_EQ(fs.files[kConfig], c.after) << c.what;
+  }
+}
+
+TEST(SettingsSaveRestore, AValueWithBadBytesIsShownAndLeftAsItWas) {
+  FakeFileSystem fs;
+  const std::string file = "[编辑框]\r\n编辑框_前缀=甲\xFF\r\n编辑框_后缀=乙\r\n";
+  fs.files[kConfig] = file;
+  FakeForm form = MainWindow();
+  StoredTexts read;
+  Path path = kConfig;
+  RestoreEditBoxes(form, path, fs, kExeDir, &read);
+  EXPECT_EQ(form.Text(names::kPrefixList), "甲\x84\x31\xA4\x37");  // U+FFFD, four bytes
+  form.SetText(names::kSuffixList, "新");
+  ASSERT_TRUE(SaveEditBoxes(form, path, kUnsavedBoxes, fs, kExeDir, &read).saved);
+  EXPECT_EQ(fs.files[kConfig].substr(0, file.size() - 11), file.substr(0, file.size() - 11));
+  EXPECT_NE(fs.files[kConfig].find("编辑框_后缀=新\r\n"), std::string::npos);
 }
 
 TEST(SettingsSaveRestore, TextsSurviveARoundTrip) {
@@ -256,7 +324,7 @@ TEST(SettingsSaveRestore, EmptyPathIsReplacedByTheFallback) {
   FakeForm form = MainWindow();
   FakeFileSystem fs;
   Path path;
-  EXPECT_EQ(SaveEditBoxes(form, path, kUnsavedBoxes, fs, kExeDir), 6);
+  EXPECT_EQ(SaveEditBoxes(form, path, kUnsavedBoxes, fs, kExeDir).boxes, 6);
   EXPECT_TRUE(path == u"D:\\Apps\\data\\setsoft.ini");
   EXPECT_TRUE(fs.created == std::vector<Path>{u"D:\\Apps\\data"});
   EXPECT_EQ(fs.files.count(u"D:\\Apps\\data\\setsoft.ini"), 1u);
@@ -281,11 +349,12 @@ TEST(SettingsSaveRestore, OnlyLiveEditBoxesInsideTheWindowCount) {
 
   FakeFileSystem fs;
   Path path = kConfig;
-  EXPECT_EQ(SaveEditBoxes(form, path, kUnsavedBoxes, fs, kExeDir), 5);
-  const IniDocument saved = IniDocument::Parse(fs.files[kConfig]);
-  EXPECT_EQ(saved.Get(kSettingsSection, "编辑框10"), "ten");
-  EXPECT_EQ(saved.Get(kSettingsSection, names::kSuffixList), std::nullopt);
-  EXPECT_EQ(saved.Get(kSettingsSection, "编辑框_x"), std::nullopt);
+  EXPECT_EQ(SaveEditBoxes(form, path, kUnsavedBoxes, fs, kExeDir).boxes, 5);
+  const std::optional<SettingsFile> saved = SettingsFile::Read(fs.files[kConfig]);
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(saved->Get(u8"编辑框10").text, "ten");
+  EXPECT_FALSE(saved->Get(settings_keys::kSuffixes).present);
+  EXPECT_FALSE(saved->Get(u8"编辑框_x").present);
 }
 
 }  // namespace

@@ -249,13 +249,15 @@ test("a phrase made of markup stays text everywhere", async () => {
   const page = await openPage(browser);
   let dialogs = 0;
   page.on("dialog", (d) => { dialogs++; d.dismiss(); });
-  // U+E78D has no form in the settings file's encoding: the export stops and names the phrase.
   await setLists(page, markup, markup + "\ue78d", "<b>后</b>");
   const lines = await generate(page, 3);
   assert.deepEqual(lines, Array(3).fill(`${markup},${markup}\ue78d,<b>后</b>`));
+  // Half a surrogate pair (a paste can bring one) has no form in any settings file: the export
+  // stops and names the phrase.
+  await page.evaluate((m) => { document.getElementById("connectors").value = m + "\ud800"; }, markup);
   await button(page, "导出 config.ini").click();
   const note = await page.locator("#file-note").textContent();
-  assert.ok(note.includes(`“${markup}\ue78d”`), note);
+  assert.ok(note.includes(`“${markup}\ud800”`), note);
   await box(page, "import").setInputFiles({ name: `${markup}.ini`, mimeType: "text/plain", buffer: Buffer.from("x") });
   await waitUntil(page, () => /不是/.test(document.getElementById("file-note").textContent));
   assert.ok((await page.locator("#file-note").textContent()).includes(`${markup}.ini`));

@@ -37,6 +37,14 @@ const euroBesideChinese = {
   connectors: ["欧元€涨了", "€"],
   suffixes: ["（€）", "看完后我惊呆了！"],
 };
+// Characters code page 936 reads elsewhere: GB18030's two-byte codes for the vertical comma,
+// 䶮, ḿ and an ideographic description character; a user-defined code (U+E000); the private-use
+// characters whose two-byte codes went to those (U+E78D, U+E7C7), in four bytes.
+const gb18030Beyond936 = {
+  prefixes: ["\ufe10竖排", "䶮", "ḿ ǹ"],
+  connectors: ["\ue000造字", "\ue78d", "⿰\u9fb4"],
+  suffixes: ["\ue7c7", "〾", "😀"],
+};
 const count = "23";
 
 const session = (action) => {
@@ -118,3 +126,6 @@ test("config.ini from the page to quillora.exe under Wine and back to the page",
 
 test("the euro sign beside Chinese characters and emoji, from the page to the window and back",
   () => roundTrip(euroBesideChinese, "euro-beside-chinese"));
+
+test("the characters code page 936 reads elsewhere, from the page to the window and back",
+  () => roundTrip(gb18030Beyond936, "gb18030-beyond-936"));
