@@ -126,7 +126,7 @@ void ClipboardHeld(const Args&) {
     Check(hold.Unicode() == kOldClipboard,
           "the clipboard changed while another program held it: " + Show(Gbk(hold.Unicode())));
     hold.Release();
-    AnswerMessageBox(box, IDRETRY);
+    Press(box, IDRETRY);
     WaitForClipboardToHoldTheResult(app, "after 重试");
   }
 
@@ -139,7 +139,7 @@ void ClipboardHeld(const Args&) {
       result = ClickAndWaitForHeadlines(app);
       const HWND box = app.WaitForMessageBox();
       hold.Release();
-      AnswerMessageBox(box, IDCANCEL);
+      Press(box, IDCANCEL);
       Check(WaitUntil([&] { return app.OtherTopLevelWindows().empty(); }, 20000),
             "the message box stayed after 取消");
     }
