@@ -142,12 +142,16 @@ class Cli(unittest.TestCase):
             signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
             resource.setrlimit(resource.RLIMIT_FSIZE, (100000, 100000))
 
-        r = run("-n", "100000", "-o", target, preexec=small_files)
-        self.assertEqual(r.returncode, 1)
-        self.assertIn(target + ": File too large", r.stderr.decode())
-        with open(target) as f:
-            self.assertEqual(f.read(), "old content\n")
-        self.assertEqual(os.listdir(self.dir), ["out.txt"])  # no temporary file left either
+        # Past the limit in the middle of the run, and in the last write (2000 headlines are
+        # written at the end, in one piece).
+        for n in ("100000", "2000"):
+            with self.subTest(n=n):
+                r = run("-n", n, "-o", target, preexec=small_files)
+                self.assertEqual(r.returncode, 1)
+                self.assertIn(target + ": File too large", r.stderr.decode())
+                with open(target) as f:
+                    self.assertEqual(f.read(), "old content\n")
+                self.assertEqual(os.listdir(self.dir), ["out.txt"])  # no temporary file either
         r = run("-o", os.path.join(self.dir, "no-such-dir", "out.txt"))
         self.assertEqual(r.returncode, 1)
         self.assertIn("No such file", r.stderr.decode())
