@@ -72,6 +72,12 @@ TEST(Pcg32, BoundedDrawsAreUniform) {
               ChiSquareCritical(static_cast<double>(c.bins - 1)))
         << "bound " << c.bound;
   }
+  // A bound above 2^32 whose set bits lie far apart: every low bit of the draw is random too,
+  // not only the ones under the bound's own bits.
+  std::vector<double> low(64, 0);
+  const int draws = 64000;
+  for (int i = 0; i < draws; ++i) low[rng.Below64((std::uint64_t{1} << 40) + 7) % 64] += 1;
+  EXPECT_LT(ChiSquare(low, draws / 64.0), ChiSquareCritical(63));
 }
 
 // ---- Reading lists -----------------------------------------------------------------------
