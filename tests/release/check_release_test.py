@@ -230,7 +230,8 @@ def main():
 
         def build_path_in_data(module):
             start, _ = section(module, "data")
-            return overwrite(module, start + 16, b"/home/dev/quillora/")
+            # After a NUL, as a C string of its own: the byte before it could be part of a word.
+            return overwrite(module, start + 16, b"\0/home/dev/quillora/")
 
         def append_byte(name):
             def spoil(folder):
