@@ -76,6 +76,23 @@ Batch::Batch(const std::array<PhraseList, 3>& lists, const BatchOptions& options
       pieces_[i].push_back(EscapePhrase(phrase, options.format));
     }
   }
+  ComposeLines();
+}
+
+void Batch::ComposeLines() {
+  writer_ = HeadlineWriter(pieces_, LineLayout(options_.format, separator_piece_, options_.line_end));
+}
+
+std::optional<Batch::Refused> Batch::ConvertPieces(
+    const std::function<bool(std::string&)>& convert) {
+  for (int i = 0; i < 3; ++i) {
+    for (std::size_t line = 0; line < pieces_[i].size(); ++line) {
+      if (!convert(pieces_[i][line])) return Refused{i, line};
+    }
+  }
+  if (options_.format != OutputFormat::kCsv && !convert(separator_piece_)) return Refused{3, 0};
+  ComposeLines();
+  return std::nullopt;
 }
 
 bool Batch::AnyFits() const {
@@ -133,13 +150,6 @@ std::string Batch::PickDistinctMessage(const HeadlineSpace::PickResult& result,
          " distinct headlines" + within +
          " within the time bound: too many texts come from more than one choice of phrases "
          "(phrases that hold the separator could move a cut)";
-}
-
-void Batch::AppendHeadline(std::string& out, const LineTriple& choice,
-                           std::string_view line_end) const {
-  quillora::AppendHeadline(out, options_.format, pieces_[0][choice.prefix],
-                           pieces_[1][choice.connector], pieces_[2][choice.suffix],
-                           separator_piece_, line_end);
 }
 
 std::string Batch::StatsText(std::string_view line_end) const {

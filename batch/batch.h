@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "batch/headline_space.h"
+#include "batch/headline_writer.h"
 #include "batch/lengths.h"
 #include "batch/output_format.h"
 #include "batch/pcg32.h"
@@ -25,6 +26,7 @@ struct BatchOptions {
   LengthLimits limits;
   std::string separator = ",";  // UTF-8; may be empty
   OutputFormat format = OutputFormat::kText;
+  std::string line_end = "\n";
 };
 
 class Batch {
@@ -36,11 +38,18 @@ class Batch {
   const BatchOptions& Options() const { return options_; }
   const HeadlineSpace& Space() const { return space_; }
 
-  // The phrases of list `i` (0 prefixes, 1 connectors, 2 suffixes) as they stand in the output
-  // format, and the separator so too; a front end may turn them into another encoding before
-  // the first headline is written.
-  std::vector<std::string>& Pieces(int i) { return pieces_[i]; }
-  std::string& SeparatorPiece() { return separator_piece_; }
+  // Turns what the headlines are made of (the phrases and the separator as the output format
+  // writes them) into another encoding, before the first headline is written. When `convert`
+  // refuses a piece: false, and which one: list 0 to 2 and its line, or list 3 for the
+  // separator. Only what the format writes is converted (CSV writes no separator).
+  struct Refused {
+    int list;
+    std::size_t line;
+  };
+  std::optional<Refused> ConvertPieces(const std::function<bool(std::string&)>& convert);
+  // The pieces as they stand: list `i`'s lines, and the separator.
+  const std::vector<std::string>& Pieces(int i) const { return pieces_[i]; }
+  const std::string& SeparatorPiece() const { return separator_piece_; }
 
   // Whether any choice of phrases fits the limits; when none does, a message that says the
   // shortest and the longest headline the lists can make.
@@ -60,8 +69,12 @@ class Batch {
   // `failed` is set when the batch must end with an error.
   std::string PickDistinctMessage(const HeadlineSpace::PickResult& result, bool& failed) const;
 
-  // Appends the headline of one choice in the output format, then `line_end`.
-  void AppendHeadline(std::string& out, const LineTriple& choice, std::string_view line_end) const;
+  // Appends the headline line of one choice in the output format, line end included.
+  void AppendHeadline(std::string& out, const LineTriple& choice) const {
+    writer_.Append(out, choice);
+  }
+  // The same, for a writer of its own buffers.
+  const HeadlineWriter& Writer() const { return writer_; }
 
   // What --stats prints: the lists, the distinct headlines in all and within the limits, the
   // headline lengths (shortest, median, longest) and their histogram, and the repeats to
@@ -72,6 +85,7 @@ class Batch {
  private:
   // "of at most 30 characters", "of 5 to 30 characters", "of at least 5 characters".
   std::string LimitsText() const;
+  void ComposeLines();
 
   const std::array<PhraseList, 3>& lists_;
   BatchOptions options_;
@@ -81,6 +95,7 @@ class Batch {
   std::array<std::vector<std::string>, 3> pieces_;
   std::string separator_piece_;
   HeadlineSpace space_;
+  HeadlineWriter writer_;
 };
 
 // The histogram of headline lengths as text: a row for each length, or for each range of

@@ -65,7 +65,9 @@ FittingChoices::FittingChoices(const std::vector<std::uint32_t>* const lengths[3
   if (plain) {
     count_ = CheckedTimes(CheckedTimes(lengths[0]->size(), lengths[1]->size(), overflow), lengths[2]->size(),
                    overflow);
-    blocks_.push_back({count_, 0, 0, 0, static_cast<std::uint32_t>(lengths[2]->size())});
+    blocks_.push_back({count_, 0, 0, static_cast<std::uint32_t>(lengths[0]->size()), 0,
+                       static_cast<std::uint32_t>(lengths[1]->size()), 0,
+                       static_cast<std::uint32_t>(lengths[2]->size())});
     too_many_ = overflow;
     BuildGuide();
     return;
@@ -87,12 +89,12 @@ FittingChoices::FittingChoices(const std::vector<std::uint32_t>* const lengths[3
         in_group = CheckedPlus(in_group, n, overflow);
       } else {
         count_ = CheckedPlus(count_, n, overflow);
-        blocks_.push_back({count_, a, b, first, size});
+        blocks_.push_back({count_, a, ga[a].first, ga[a].size, gb[b].first, gb[b].size, first, size});
       }
     }
     if (per_first_group_ && in_group > 0) {
       count_ = CheckedPlus(count_, in_group, overflow);
-      blocks_.push_back({count_, a, 0, 0, 0});
+      blocks_.push_back({count_, a, ga[a].first, ga[a].size, 0, 0, 0, 0});
     }
   }
   too_many_ = overflow;
@@ -112,40 +114,26 @@ void FittingChoices::BuildGuide() {
   }
 }
 
-void FittingChoices::Draw(Pcg32& rng, std::uint32_t item[3]) const {
-  const std::uint64_t index = rng.Below64(count_);
-  if (per_first_group_) {
-    Choice(index, item);
-    return;
-  }
-  // The block holds index with a chance of its size over the count; within it every choice
-  // is then equally likely, so every fitting choice has the chance 1 / Count().
-  const Block* block = &blocks_[guide_[index >> guide_shift_]];
-  while (block->end <= index) ++block;
-  const Group& a = lists_[0].groups[block->a];
-  const Group& b = lists_[1].groups[block->b];
-  item[0] = lists_[0].order[a.first + (a.size > 1 ? rng.Below(a.size) : 0)];
-  item[1] = lists_[1].order[b.first + (b.size > 1 ? rng.Below(b.size) : 0)];
-  item[2] = lists_[2].order[block->c_first + (block->c_size > 1 ? rng.Below(block->c_size) : 0)];
-}
-
 void FittingChoices::Choice(std::uint64_t index, std::uint32_t item[3]) const {
   const auto block = std::upper_bound(blocks_.begin(), blocks_.end(), index,
                                       [](std::uint64_t i, const Block& x) { return i < x.end; });
   std::uint64_t r = index - (block == blocks_.begin() ? 0 : (block - 1)->end);
-  const Group& a = lists_[0].groups[block->a];
-  std::uint32_t b_group = block->b, c_first = block->c_first, c_size = block->c_size;
+  std::uint32_t b_first = block->b_first, b_size = block->b_size;
+  std::uint32_t c_first = block->c_first, c_size = block->c_size;
   if (per_first_group_) {
     // Walk the groups of list 1 to the one the number falls in.
+    const Group& a = lists_[0].groups[block->a];
     const auto& gb = lists_[1].groups;
     const std::int64_t top = limits_.max ? static_cast<std::int64_t>(*limits_.max)
                                          : std::numeric_limits<std::int64_t>::max() / 2;
-    for (b_group = 0;; ++b_group) {
-      const std::int64_t used = static_cast<std::int64_t>(a.length) + gb[b_group].length +
+    for (const Group& b : gb) {
+      const std::int64_t used = static_cast<std::int64_t>(a.length) + b.length +
                                 static_cast<std::int64_t>(extra_);
       const auto run = Run(static_cast<std::int64_t>(limits_.min) - used, top - used);
-      const std::uint64_t n = std::uint64_t{a.size} * gb[b_group].size * run.second;
+      const std::uint64_t n = std::uint64_t{a.size} * b.size * run.second;
       if (r < n) {
+        b_first = b.first;
+        b_size = b.size;
         c_first = run.first;
         c_size = run.second;
         break;
@@ -153,12 +141,11 @@ void FittingChoices::Choice(std::uint64_t index, std::uint32_t item[3]) const {
       r -= n;
     }
   }
-  const Group& b = lists_[1].groups[b_group];
   const auto c = static_cast<std::uint32_t>(r % c_size);
   r /= c_size;
   item[2] = lists_[2].order[c_first + c];
-  item[1] = lists_[1].order[b.first + static_cast<std::uint32_t>(r % b.size)];
-  item[0] = lists_[0].order[a.first + static_cast<std::uint32_t>(r / b.size)];
+  item[1] = lists_[1].order[b_first + static_cast<std::uint32_t>(r % b_size)];
+  item[0] = lists_[0].order[block->a_first + static_cast<std::uint32_t>(r / b_size)];
 }
 
 }  // namespace quillora

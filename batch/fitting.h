@@ -26,7 +26,7 @@ class FittingChoices {
   // `most_blocks`: how many pairs of length groups get a row of the table; beyond that each
   // draw walks the groups of the second list instead.
   FittingChoices(const std::vector<std::uint32_t>* const lengths[3], std::uint64_t extra,
-                 LengthLimits limits, std::size_t most_blocks = std::size_t{1} << 20);
+                 LengthLimits limits, std::size_t most_blocks = std::size_t{1} << 19);
 
   // The number of fitting choices; TooMany() when it is 2^64 or more (then Count() is not
   // exact and Choice must not be used).
@@ -39,7 +39,20 @@ class FittingChoices {
   // A fitting choice, each equally likely: the block of the table by one number below
   // Count(), then an item of each list in it by three bounded draws (cheaper than dividing
   // the number). Count() must be above 0 and TooMany() false.
-  void Draw(Pcg32& rng, std::uint32_t item[3]) const;
+  void Draw(Pcg32& rng, std::uint32_t item[3]) const {
+    const std::uint64_t index = rng.Below64(count_);
+    if (per_first_group_) {
+      Choice(index, item);
+      return;
+    }
+    // The block holds index with a chance of its size over the count; within it every choice
+    // is then equally likely, so every fitting choice has the chance 1 / Count().
+    const Block* block = &blocks_[guide_[index >> guide_shift_]];
+    while (block->end <= index) ++block;
+    item[0] = lists_[0].order[block->a_first + (block->a_size > 1 ? rng.Below(block->a_size) : 0)];
+    item[1] = lists_[1].order[block->b_first + (block->b_size > 1 ? rng.Below(block->b_size) : 0)];
+    item[2] = lists_[2].order[block->c_first + (block->c_size > 1 ? rng.Below(block->c_size) : 0)];
+  }
 
   // Calls visit(a, b, c) for every fitting choice, in number order.
   template <class Visit>
@@ -61,11 +74,12 @@ class FittingChoices {
     std::vector<std::uint32_t> order;  // item numbers by length (stable)
     std::vector<Group> groups;
   };
-  // A block of choices: group a of list 0, group b of list 1, and the run [c_first,
-  // c_first + c_size) of list 2's order; `end` is the running count after it.
+  // A block of choices: group `a` of list 0 (its items [a_first, a_first + a_size) of the
+  // order), a group of list 1 (so too) and a run of list 2's order; `end` is the running count
+  // after it. Each list's part is there as it is drawn, without a look-up.
   struct Block {
     std::uint64_t end;
-    std::uint32_t a, b, c_first, c_size;
+    std::uint32_t a, a_first, a_size, b_first, b_size, c_first, c_size;
   };
   static List ByLength(const std::vector<std::uint32_t>& lengths, bool grouped);
   // The run of list 2's order whose lengths lie in [low, high].

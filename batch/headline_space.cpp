@@ -9,13 +9,13 @@
 #include <utility>
 
 #include "batch/counting.h"
+#include "batch/text_hash.h"
 
 namespace quillora {
 
 namespace {
 
 constexpr std::uint64_t kMaxCount = std::uint64_t{1} << 63;
-constexpr std::uint64_t kHashBase = 0x100000001B3ULL;
 
 // a * b, saturating at kMaxCount; `overflow` is set when it does.
 std::uint64_t Times(std::uint64_t a, std::uint64_t b, bool& overflow) {
@@ -34,14 +34,6 @@ std::uint64_t Plus(std::uint64_t a, std::uint64_t b, bool& overflow) {
     return kMaxCount;
   }
   return a + b;
-}
-
-// The polynomial hash of a text (mod 2^64); HashOf(t[i, j)) also comes out of the prefix hashes
-// of t, which makes every cut of a text a constant-time look-up.
-std::uint64_t HashOf(std::string_view text) {
-  std::uint64_t h = 0;
-  for (const char ch : text) h = h * kHashBase + static_cast<unsigned char>(ch) + 1;
-  return h;
 }
 
 // 1 - (1 - q)^n without losing the small q.
@@ -318,14 +310,15 @@ HeadlineSpace::HeadlineSpace(const std::vector<std::string>& prefixes,
                              const std::vector<std::string>& connectors,
                              const std::vector<std::string>& suffixes,
                              std::string_view separator, LengthLimits limits,
-                             std::uint64_t work_limit)
+                             std::uint64_t work_limit, std::size_t most_hashed)
     : p_(MakeDistinct(prefixes)),
       c_(MakeDistinct(connectors)),
       s_(MakeDistinct(suffixes)),
       separator_(separator),
       separator_length_(CharacterCount(separator)),
       limits_(limits),
-      work_limit_(work_limit) {
+      work_limit_(work_limit),
+      most_hashed_(most_hashed) {
   MarkMovable(p_);
   MarkMovable(c_);
   bool overflow = false;
@@ -450,12 +443,6 @@ FittingChoices HeadlineSpace::Choices(const std::vector<std::uint32_t>& p,
 
 HeadlineSpace::~HeadlineSpace() = default;
 
-LineTriple HeadlineSpace::PickFittingChoice(Pcg32& rng) const {
-  std::uint32_t item[3];
-  line_choices_.Draw(rng, item);
-  return {item[0], item[1], item[2]};
-}
-
 ListFigures HeadlineSpace::Figures(const std::vector<std::string>& lines) {
   ListFigures f;
   f.lines = lines.size();
@@ -472,6 +459,16 @@ bool HeadlineSpace::WalkMoving(
     bool weights, const std::function<void(std::uint32_t, std::uint32_t, double)>& pair,
     const std::function<void(std::uint32_t, std::uint32_t, std::uint32_t, double)>& triple)
     const {
+  if (const Hashed* hashed = HashedMoving()) {
+    for (std::size_t i = 0; i < hashed->pairs.size(); ++i) {
+      pair(hashed->pairs[i][0], hashed->pairs[i][1], hashed->pair_weights[i]);
+    }
+    for (std::size_t i = 0; i < hashed->triples.size(); ++i) {
+      const auto& t = hashed->triples[i];
+      triple(t[0], t[1], t[2], hashed->triple_weights[i]);
+    }
+    return true;
+  }
   // Each pair and triple walked costs at least one unit: give up at once when they are more.
   bool overflow = false;
   const std::uint64_t pairs = Times(c_.moving.size(), s_.Size(), overflow);
@@ -750,7 +747,9 @@ HeadlineSpace::PickResult HeadlineSpace::PickDistinct(
     return result;
   }
   // A few of many: draw a text, each equally likely, and skip the ones drawn before. Inside the
-  // walked parts a triple is drawn until it is a canonical one, which keeps them uniform.
+  // walked parts, the texts the hashed walk listed are taken by their number; else a triple is
+  // drawn until it is a canonical one, which keeps them uniform.
+  const Hashed* hashed = HashedMoving();
   while (result.emitted < k) {
     const std::uint64_t i = rng.Below64(total);
     std::uint32_t p = 0, c = 0, s = 0;
@@ -760,6 +759,17 @@ HeadlineSpace::PickResult HeadlineSpace::PickDistinct(
       p = p_.fixed[a];
       c = c_.fixed[b];
       s = static_cast<std::uint32_t>(d);
+    } else if (hashed && i < n_fixed + n_pairs) {
+      // Each listed pair with each fixed prefix.
+      const std::uint64_t j = i - n_fixed;
+      p = p_.fixed[j % p_.fixed.size()];
+      c = hashed->pairs[j / p_.fixed.size()][0];
+      s = hashed->pairs[j / p_.fixed.size()][1];
+    } else if (hashed) {
+      const auto& t = hashed->triples[i - n_fixed - n_pairs];
+      p = t[0];
+      c = t[1];
+      s = t[2];
     } else if (i < n_fixed + n_pairs) {
       p = p_.fixed[rng.Below(static_cast<std::uint32_t>(p_.fixed.size()))];
       do {
@@ -875,9 +885,26 @@ HeadlineSpace::PickResult HeadlineSpace::PickDistinctWithinLimits(
     return result;
   }
   // A few of many: draw a text, each equally likely, and skip the ones drawn before. The
-  // survey's walk counted the walked parts.
+  // survey's walk counted the walked parts. The texts the hashed walk listed are taken by their
+  // number: a listed pair with each fixed prefix that fits beside it, and the listed triples
+  // that fit.
   const std::uint64_t n_fixed = fixed.Count();
   const std::uint64_t n_pairs = walked_->pairs;
+  const Hashed* hashed = HashedMoving();
+  std::vector<std::uint64_t> pair_ends;  // listed pair -> fitting texts up to and with it
+  std::vector<std::uint32_t> fitting;    // the listed triples that fit
+  if (hashed) {
+    std::uint64_t running = 0;
+    for (const auto& [c, s] : hashed->pairs) {
+      const auto [begin, end] = FittingFixedPrefixes(c, s);
+      running += static_cast<std::uint64_t>(end - begin);
+      pair_ends.push_back(running);
+    }
+    for (std::uint32_t j = 0; j < hashed->triples.size(); ++j) {
+      const auto& t = hashed->triples[j];
+      if (Fits(t[0], t[1], t[2])) fitting.push_back(j);
+    }
+  }
   while (result.emitted < k) {
     const std::uint64_t i = rng.Below64(total);
     std::uint32_t t[3];
@@ -885,6 +912,16 @@ HeadlineSpace::PickResult HeadlineSpace::PickDistinctWithinLimits(
       fixed.Choice(i, t);
       t[0] = p_.fixed[t[0]];
       t[1] = c_.fixed[t[1]];
+    } else if (hashed && i < n_fixed + n_pairs) {
+      const std::uint64_t j = i - n_fixed;
+      const auto pair = static_cast<std::size_t>(
+          std::upper_bound(pair_ends.begin(), pair_ends.end(), j) - pair_ends.begin());
+      t[1] = hashed->pairs[pair][0];
+      t[2] = hashed->pairs[pair][1];
+      t[0] = FittingFixedPrefixes(t[1], t[2]).first[j - (pair > 0 ? pair_ends[pair - 1] : 0)];
+    } else if (hashed) {
+      const auto& triple = hashed->triples[fitting[i - n_fixed - n_pairs]];
+      std::copy(triple.begin(), triple.end(), t);
     } else if (!(i < n_fixed + n_pairs ? draw_canonical(pairs, p_.fixed, c_.moving, t)
                                         : draw_canonical(moving, p_.moving, all_c, t))) {
       result.end = PickEnd::kGaveUp;

@@ -16,6 +16,7 @@
 // which makes the fitting ones countable and numbered, so one uniform number picks one.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -73,11 +74,13 @@ class HeadlineSpace {
  public:
   // The lists must outlive the space. An empty list takes part as one empty phrase (line 0),
   // as in the window. `work_limit` bounds the walk over triples that could coincide, in units
-  // of about one byte hashed or one table look-up.
+  // of about one byte hashed or one table look-up; `most_hashed` the texts the hashed walk may
+  // keep (0: the texts are cut, never hashed).
   HeadlineSpace(const std::vector<std::string>& prefixes,
                 const std::vector<std::string>& connectors,
                 const std::vector<std::string>& suffixes, std::string_view separator = ",",
-                LengthLimits limits = {}, std::uint64_t work_limit = kWorkLimit);
+                LengthLimits limits = {}, std::uint64_t work_limit = kWorkLimit,
+                std::size_t most_hashed = kMostHashed);
   ~HeadlineSpace();
   HeadlineSpace(const HeadlineSpace&) = delete;
   HeadlineSpace& operator=(const HeadlineSpace&) = delete;
@@ -127,6 +130,7 @@ class HeadlineSpace {
                           const std::function<void(const LineTriple&)>& emit) const;
 
   static constexpr std::uint64_t kWorkLimit = std::uint64_t{1} << 28;
+  static constexpr std::size_t kMostHashed = std::size_t{1} << 20;
   static constexpr int kBytesPerPick = 48;
 
  private:
@@ -177,7 +181,11 @@ class HeadlineSpace {
     std::uint64_t pairs = 0;
   };
   Walked Walk(std::optional<std::uint64_t> batch) const;
-  LineTriple PickFittingChoice(Pcg32& rng) const;
+  LineTriple PickFittingChoice(Pcg32& rng) const {
+    std::uint32_t item[3];
+    line_choices_.Draw(rng, item);
+    return {item[0], item[1], item[2]};
+  }
   // The fixed prefixes that fit beside connector c and suffix s: a run of fixed_by_length_.
   std::pair<const std::uint32_t*, const std::uint32_t*> FittingFixedPrefixes(std::uint32_t c,
                                                                              std::uint32_t s) const;
@@ -194,6 +202,21 @@ class HeadlineSpace {
                       triple) const;
   bool IsCanonical(std::uint32_t p, std::uint32_t c, std::uint32_t s, Cutter& cutter,
                    std::uint64_t& work) const;
+
+  // The canonical pairs and triples that WalkMoving visits, with their weights, found by
+  // hashing the texts instead of cutting them: first each moving prefix joined with each
+  // connector, then each distinct join with each suffix. Where texts coincide massively the
+  // joins are few, and this takes a small part of the walk's work. In the order WalkMoving
+  // visits them (pairs by connector and suffix, triples by rank). Found once and kept;
+  // nothing when the work bound or the most texts it may keep would be passed.
+  struct Hashed {
+    std::vector<std::array<std::uint32_t, 2>> pairs;  // connector, suffix
+    std::vector<double> pair_weights;
+    std::vector<std::array<std::uint32_t, 3>> triples;
+    std::vector<double> triple_weights;
+  };
+  const Hashed* HashedMoving() const;
+  std::optional<Hashed> HashMoving() const;
   // Triple of distinct phrases -> its number in the whole space, and back.
   std::uint64_t Rank(std::uint32_t p, std::uint32_t c, std::uint32_t s) const;
   static void Unrank(std::uint64_t rank, std::uint64_t n_c, std::uint64_t n_s,
@@ -210,7 +233,10 @@ class HeadlineSpace {
   FittingChoices line_choices_;  // of lines, when the limits cut
   std::vector<std::uint32_t> fixed_by_length_;  // the fixed prefixes, when the limits cut
   std::uint64_t work_limit_;
+  std::size_t most_hashed_;
   mutable std::optional<Walked> walked_;  // Walk(nullopt), once asked for
+  mutable bool hashed_tried_ = false;
+  mutable std::optional<Hashed> hashed_;
   bool triples_fit_ = false;  // every triple has a Rank below 2^63
   std::uint64_t triples_ = 0;
 };

@@ -57,15 +57,6 @@ std::string OneLine(std::string_view phrase) {
   return out;
 }
 
-void AppendJoined(std::string& out, std::string_view prefix, std::string_view connector,
-                  std::string_view suffix, std::string_view separator) {
-  out += prefix;
-  out += separator;
-  out += connector;
-  out += separator;
-  out += suffix;
-}
-
 }  // namespace
 
 std::string EscapePhrase(std::string_view phrase, OutputFormat format) {
@@ -82,27 +73,21 @@ std::string OutputHeader(OutputFormat format, std::string_view line_end) {
   return "prefix,connector,suffix" + std::string(line_end);
 }
 
-void AppendHeadline(std::string& out, OutputFormat format, std::string_view prefix,
-                    std::string_view connector, std::string_view suffix,
-                    std::string_view separator, std::string_view line_end) {
-  if (format == OutputFormat::kJsonl) {
-    out += "{\"prefix\":\"";
-    out += prefix;
-    out += "\",\"connector\":\"";
-    out += connector;
-    out += "\",\"suffix\":\"";
-    out += suffix;
-    // The headline's escaped form is the escaped pieces joined by the escaped separator:
-    // escaping works character by character.
-    out += "\",\"headline\":\"";
-    AppendJoined(out, prefix, connector, suffix, separator);
-    out += "\"}";
-  } else if (format == OutputFormat::kCsv) {
-    AppendJoined(out, prefix, connector, suffix, ",");
-  } else {
-    AppendJoined(out, prefix, connector, suffix, separator);
+std::vector<LinePart> LineLayout(OutputFormat format, std::string_view separator,
+                                 std::string_view line_end) {
+  const std::string sep(separator), end(line_end);
+  switch (format) {
+    case OutputFormat::kCsv: return {{0, "", ","}, {1, "", ","}, {2, "", end}};
+    case OutputFormat::kJsonl:
+      return {{0, "{\"prefix\":\"", "\",\"connector\":\""},
+              {1, "", "\",\"suffix\":\""},
+              {2, "", "\",\"headline\":\""},
+              {0, "", sep},
+              {1, "", sep},
+              {2, "", "\"}" + end}};
+    case OutputFormat::kText: break;
   }
-  out += line_end;
+  return {{0, "", sep}, {1, "", sep}, {2, "", end}};
 }
 
 }  // namespace quillora

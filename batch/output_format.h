@@ -3,11 +3,12 @@
 // row (RFC 4180 quoting) or JSON Lines, whose "headline" field is the text format's headline.
 //
 // Phrases are escaped once, before the first headline: a headline line is then only the
-// concatenation of three ready pieces, whatever the format.
+// concatenation of ready pieces and fixed texts, whatever the format.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillora {
 
@@ -21,9 +22,19 @@ std::string EscapePhrase(std::string_view phrase, OutputFormat format);
 // What comes before the first headline: the CSV header row, else nothing.
 std::string OutputHeader(OutputFormat format, std::string_view line_end);
 
-// Appends one headline from three escaped pieces and the escaped separator (CSV has none).
-void AppendHeadline(std::string& out, OutputFormat format, std::string_view prefix,
-                    std::string_view connector, std::string_view suffix,
-                    std::string_view separator, std::string_view line_end);
+// One part of a headline line: the piece of list `list` (0 prefixes, 1 connectors, 2 suffixes)
+// with the fixed text the format writes before and after it.
+struct LinePart {
+  int list;
+  std::string before, after;
+};
+
+// The parts of a headline line in the order the format writes them; joined, with each list's
+// escaped piece, they are the line. `separator` is escaped (CSV writes none: it has columns of
+// its own). JSON Lines writes each piece twice: in its field and in "headline", whose escaped
+// form is the escaped pieces joined by the escaped separator, as escaping works character by
+// character.
+std::vector<LinePart> LineLayout(OutputFormat format, std::string_view separator,
+                                 std::string_view line_end);
 
 }  // namespace quillora

@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
 """quillora-cli benchmarks, measured side by side in one run and printed as ratios.
 
-    python3 bench/cli_bench.py [path to quillora-cli]   (default build/host/bin/quillora-cli)
+    python3 bench/cli_bench.py [path to quillora-cli] [--against path to another quillora-cli]
+    (default build/host/bin/quillora-cli)
 
 - 10 million headlines from the built-in lists into a file, against `cat` copying a file of
-  the same size in the same run;
+  the same size in the same run (goal: at most 1.5);
 - peak resident memory for 10 million headlines against 10 thousand (without --unique);
 - --unique for every distinct headline of the built-in lists against a plain run of the same
   count.
-Each timing is the best of three runs.
+Each timing is the best of three runs. With --against, another build (an earlier commit's, say)
+takes its turns beside this one in each measurement, and the ratios between the two are
+printed too.
 """
+import argparse
 import os
 import shutil
 import subprocess
@@ -18,7 +22,14 @@ import tempfile
 import threading
 import time
 
-cli = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/host/bin/quillora-cli")
+parser = argparse.ArgumentParser()
+parser.add_argument("cli", nargs="?", default="build/host/bin/quillora-cli")
+parser.add_argument("--against", help="another quillora-cli, measured in the same turns")
+options = parser.parse_args()
+builds = {"quillora-cli": os.path.abspath(options.cli)}
+if options.against:
+    builds["--against"] = os.path.abspath(options.against)
+cli = builds["quillora-cli"]
 
 
 def drained(stream):
@@ -53,25 +64,32 @@ try:
     # both meet the same state of the page cache and of the disk's write-back.
     timed([cli, "-n", str(n), "--seed", "1", "-o", source := os.path.join(work, "same-size.txt")])
     size = os.path.getsize(source)
-    cli_times, cat_times = [], []
+    times = {name: [] for name in [*builds, "cat"]}
     for _ in range(3):
-        cli_times.append(timed([cli, "-n", str(n), "--seed", "1", "-o", out])[0])
-        os.remove(out)
+        for name, exe in builds.items():
+            times[name].append(timed([exe, "-n", str(n), "--seed", "1", "-o", out])[0])
+            os.remove(out)
         with open(copy, "wb") as f:
-            cat_times.append(timed(["cat", source], stdout=f)[0])
+            times["cat"].append(timed(["cat", source], stdout=f)[0])
         os.remove(copy)
-    cli_time, cat_time = min(cli_times), min(cat_times)
+    best = {name: min(t) for name, t in times.items()}
     os.remove(source)
     print("10 million headlines to a file (%.0f MB)" % (size / 1e6))
-    print("  quillora-cli   %.3f s   %.1f million headlines/s" % (cli_time, n / cli_time / 1e6))
-    print("  cat same size  %.3f s" % cat_time)
-    print("  ratio cli/cat  %.2f   (goal: at most 3)" % (cli_time / cat_time))
+    for name in builds:
+        print("  %-14s %.3f s   %.1f million headlines/s" % (name, best[name], n / best[name] / 1e6))
+    print("  cat same size  %.3f s" % best["cat"])
+    for name in builds:
+        print("  ratio %s/cat  %.2f%s" % ("cli" if name == "quillora-cli" else "against", best[name] / best["cat"],
+                                           "   (goal: at most 1.5)" if name == "quillora-cli" else ""))
+    if options.against:
+        print("  ratio cli/against  %.2f" % (best["quillora-cli"] / best["--against"]))
 
-    _, rss_small = timed([cli, "-n", "10000", "--seed", "1"])
-    _, rss_large = timed([cli, "-n", str(n), "--seed", "1"])
     print("peak resident memory, written into a pipe that is read and thrown away")
-    print("  10 thousand    %.1f MiB" % rss_small)
-    print("  10 million     %.1f MiB   (difference %+.1f MiB)" % (rss_large, rss_large - rss_small))
+    for name, exe in builds.items():
+        _, rss_small = timed([exe, "-n", "10000", "--seed", "1"])
+        _, rss_large = timed([exe, "-n", str(n), "--seed", "1"])
+        print("  %-14s 10 thousand %.1f MiB, 10 million %.1f MiB   (difference %+.1f MiB)"
+              % (name, rss_small, rss_large, rss_large - rss_small))
 
     every = 542192
     unique_times, plain_times = [], []

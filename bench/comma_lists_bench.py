@@ -2,15 +2,18 @@
 """quillora-cli --stats and --unique on lists whose phrases hold commas, side by side with a
 plain run of the same lists in the same session.
 
-    python3 bench/comma_lists_bench.py [path to quillora-cli]   (default build/host/bin/quillora-cli)
+    python3 bench/comma_lists_bench.py [path to quillora-cli] [--against path to another one]
+    (default build/host/bin/quillora-cli)
 
 The inputs are the ones that used to take minutes or hours: three files of 640 (and 650) lines
 "p短语N,补充N"; lines with 0 to 80 commas, 3 KB a file; lines with 120 commas, 7 KB a file;
-the 650 lines "a", "a,a", ... (420 KB); and three 1 MB lists. For each: the CPU time of
---stats, --unique -n 10 and --unique -n 1000 in CPU seconds, and their ratio to `-n 1000`
-without --unique. Each timing is the best of two runs; a run that does not end within 120 s
-counts as a failure.
+the 650 lines "a", "a,a", ... (420 KB) and 1500 such lines (2.2 MB); and three 1 MB lists. For
+each: the CPU time of --stats, --unique -n 10 and --unique -n 1000 in CPU seconds, and their
+ratio to `-n 1000` without --unique; with --against, the same for another build (an earlier
+commit's, say) on the next line. Each timing is the best of two runs; a run that does not end
+within 120 s counts as a failure.
 """
+import argparse
 import os
 import random
 import resource
@@ -19,7 +22,13 @@ import subprocess
 import sys
 import tempfile
 
-cli = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/host/bin/quillora-cli")
+parser = argparse.ArgumentParser()
+parser.add_argument("cli", nargs="?", default="build/host/bin/quillora-cli")
+parser.add_argument("--against", help="another quillora-cli, measured on the same lists")
+options = parser.parse_args()
+builds = {"": os.path.abspath(options.cli)}
+if options.against:
+    builds["  --against"] = os.path.abspath(options.against)
 
 
 def timed(args):
@@ -60,6 +69,7 @@ def main():
             "0-80 commas, 3 KB": [comma_lines(rng, 40, 0, 80, ["", "a", "b"]) for _ in range(3)],
             "120 commas, 7 KB": [comma_lines(rng, 28, 120, 120, ["", "a", "b"]) for _ in range(3)],
             "a, a,a, ... 650 lines": [[",".join(["a"] * (i + 1)) for i in range(650)]] * 3,
+            "a, a,a, ... 1500 lines": [[",".join(["a"] * (i + 1)) for i in range(1500)]] * 3,
             "1 MB lists, commas": [comma_lines(rng, 60000, 0, 3, ["甲", "乙", "丙", "", "x"])
                                    for _ in range(3)],
         }
@@ -72,19 +82,20 @@ def main():
                 with open(path, "w", encoding="utf-8") as f:
                     f.write("\n".join(lines) + "\n")
                 files.append(path)
-            common = [cli, "--prefixes", files[0], "--connectors", files[1], "--suffixes",
-                      files[2], "--seed", "1"]
-            plain, _, _ = timed(common + ["-n", "1000"])
-            stats, _, _ = timed(common + ["--stats", "-n", "1000"])
-            said = subprocess.run(common + ["--stats", "-n", "1000"], capture_output=True,
-                                  timeout=120).stdout.decode().splitlines()[3:]
-            u10, rc10, _ = timed(common + ["--unique", "-n", "10"])
-            u1000, rc1000, err = timed(common + ["--unique", "-n", "1000"])
-            print("%-26s %9.3f %10.3f %10.3f %12.3f  x%.0f x%.0f x%.0f (exit %d, %d)" %
-                  (name, plain, stats, u10, u1000, stats / max(plain, 1e-3), u10 / max(plain, 1e-3), u1000 / max(plain, 1e-3),
-                   rc10, rc1000))
-            for line in said + err:
-                print("%28s%s" % ("", line[:110]))
+            for label, cli in builds.items():
+                common = [cli, "--prefixes", files[0], "--connectors", files[1], "--suffixes",
+                          files[2], "--seed", "1"]
+                plain, _, _ = timed(common + ["-n", "1000"])
+                stats, _, _ = timed(common + ["--stats", "-n", "1000"])
+                said = subprocess.run(common + ["--stats", "-n", "1000"], capture_output=True,
+                                      timeout=120).stdout.decode().splitlines()[3:6]
+                u10, rc10, _ = timed(common + ["--unique", "-n", "10"])
+                u1000, rc1000, err = timed(common + ["--unique", "-n", "1000"])
+                print("%-26s %9.3f %10.3f %10.3f %12.3f  x%.0f x%.0f x%.0f (exit %d, %d)" %
+                      (label or name, plain, stats, u10, u1000, stats / max(plain, 1e-3),
+                       u10 / max(plain, 1e-3), u1000 / max(plain, 1e-3), rc10, rc1000))
+                for line in said + err:
+                    print("%28s%s" % ("", line[:110]))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

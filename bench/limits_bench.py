@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """quillora-cli with length limits, measured side by side in one run and printed as ratios.
 
-    python3 bench/limits_bench.py [path to quillora-cli]   (default build/host/bin/quillora-cli)
+    python3 bench/limits_bench.py [path to quillora-cli] [--against path to another quillora-cli]
+    (default build/host/bin/quillora-cli)
 
 - 10 million headlines from the built-in lists with --max-chars 30 into a file, against a plain
-  run of the same count without a limit (goal: at most 1.5) and against `cat` copying a file
-  of the same size;
+  run of the same count without a limit (goal: at most 1.25) and against `cat` copying a file
+  of the same size; with --against, another build (an earlier commit's, say) runs both in the
+  same turns;
 - --unique --max-chars 30 asking for more than exist: every fitting headline of the built-in
   lists (goal: under 3 s);
 - a tight limit that only about 0.1 % of the choices meet, against a loose one that about 90 %
@@ -14,6 +16,7 @@ Each timing is the best of three runs, the runs of one comparison taking turns; 
 time (user + system) is printed beside the wall time, as it depends less on the other load of
 a shared machine.
 """
+import argparse
 import os
 import re
 import shutil
@@ -22,7 +25,12 @@ import sys
 import tempfile
 import time
 
-cli = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/host/bin/quillora-cli")
+parser = argparse.ArgumentParser()
+parser.add_argument("cli", nargs="?", default="build/host/bin/quillora-cli")
+parser.add_argument("--against", help="another quillora-cli, measured in the same turns")
+options = parser.parse_args()
+cli = os.path.abspath(options.cli)
+against = os.path.abspath(options.against) if options.against else None
 N = 10_000_000
 
 
@@ -83,9 +91,9 @@ def main():
         copy = os.path.join(work, "copy.txt")
         source = os.path.join(work, "same-size.txt")
 
-        def run_to_file(args):
+        def run_to_file(args, exe=cli):
             def once():
-                wall, cpu, _ = timed([cli, *args, "-o", out])
+                wall, cpu, _ = timed([exe, *args, "-o", out])
                 os.remove(out)
                 return wall, cpu
             return once
@@ -99,19 +107,31 @@ def main():
         plain = ["-n", str(N), "--seed", "1"]
         timed([cli, *limited, "-o", source])
         size = os.path.getsize(source)
-        best = best_in_turns({"limited": run_to_file(limited), "plain": run_to_file(plain),
-                              "cat": cat_once})
+        runs = {"limited": run_to_file(limited), "plain": run_to_file(plain), "cat": cat_once}
+        if against:
+            runs.update({"limited against": run_to_file(limited, against),
+                         "plain against": run_to_file(plain, against)})
+        best = best_in_turns(runs)
         os.remove(source)
         print("10 million headlines of the built-in lists to a file (%.0f MB with the limit);"
               % (size / 1e6))
         print("best wall time and best CPU time (user + system) of three")
         for name, label in (("limited", "--max-chars 30"), ("plain", "no limit"),
-                            ("cat", "cat same size")):
-            print("  %-15s %6.3f s  %6.3f s cpu" % (label, *best[name]))
-        print("  ratio limit/plain  %.2f  (cpu %.2f)   (goal: at most 1.5)"
-              % (best["limited"][0] / best["plain"][0], best["limited"][1] / best["plain"][1]))
-        print("  ratio limit/cat    %.2f  (cpu %.2f)"
-              % (best["limited"][0] / best["cat"][0], best["limited"][1] / best["cat"][1]))
+                            ("limited against", "--against, limit"),
+                            ("plain against", "--against, none"), ("cat", "cat same size")):
+            if name in best:
+                print("  %-17s %6.3f s  %6.3f s cpu" % (label, *best[name]))
+
+        def ratio(label, a, b, goal=""):
+            print("  ratio %-18s %.2f  (cpu %.2f)%s"
+                  % (label, best[a][0] / best[b][0], best[a][1] / best[b][1], goal))
+        ratio("limit/plain", "limited", "plain", "   (goal: at most 1.25)")
+        ratio("limit/cat", "limited", "cat")
+        ratio("plain/cat", "plain", "cat")
+        if against:
+            ratio("against limit/plain", "limited against", "plain against")
+            ratio("limit/against", "limited", "limited against")
+            ratio("plain/against", "plain", "plain against")
 
         unique = ["--unique", "--max-chars", "30", "-n", str(N), "--seed", "1"]
         unique_times = []

@@ -11,6 +11,7 @@
 #include "batch/batch.h"
 #include "batch/list_sources.h"
 #include "batch/pcg32.h"
+#include "cli/output_writer.h"
 #include "cli/system.h"
 #include "text/encoding.h"
 #include "text/utf8.h"
@@ -20,7 +21,6 @@ namespace quillora::cli {
 namespace {
 
 constexpr char kProgram[] = "quillora-cli";
-constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
 
 void Fail(const std::string& message) { WriteError(std::string(kProgram) + ": " + message + "\n"); }
 
@@ -53,38 +53,6 @@ bool GatherLists(const Options& o, std::array<PhraseList, 3>& lists) {
 
 // ---- Writing -------------------------------------------------------------------------------
 
-struct OutputClosed {};
-struct OutputFailed {
-  std::string message;
-};
-
-class Writer {
- public:
-  Writer(Output& output, bool gbk) : output_(output), gbk_(gbk) { buffer_.reserve(kFlushBytes * 2); }
-  std::string& Buffer() { return buffer_; }
-  void MaybeFlush() {
-    if (buffer_.size() >= kFlushBytes) Flush();
-  }
-  void Flush() {
-    if (buffer_.empty()) return;
-    Check(output_.Write(buffer_, gbk_));
-    buffer_.clear();
-  }
-  void Commit() {
-    Flush();
-    Check(output_.Commit());
-  }
-
- private:
-  void Check(Output::Status status) {
-    if (status == Output::Status::kClosed) throw OutputClosed{};
-    if (status == Output::Status::kFailed) throw OutputFailed{output_.Failure()};
-  }
-  Output& output_;
-  bool gbk_;
-  std::string buffer_;
-};
-
 // Turns a piece of the output (UTF-8) into GBK; false when GBK cannot hold one of its
 // characters. GBK's user-defined codes stand for private-use characters with one converter
 // and not with another: refused too, so that every system writes the same bytes.
@@ -108,20 +76,17 @@ std::string NoGbkForm(const std::string& where, const std::string& utf8) {
 // Fails with a message naming the list, the line and the character (or the separator) when
 // GBK cannot hold something the output writes.
 bool PiecesToGbk(const Options& o, const std::array<PhraseList, 3>& lists, Batch& batch) {
-  for (int i = 0; i < 3; ++i) {
-    std::vector<std::string>& pieces = batch.Pieces(i);
-    for (std::size_t line = 0; line < pieces.size(); ++line) {
-      // Escaping adds only ASCII, which GBK always holds: a character that fails is the
-      // phrase's own. (An empty list takes part as one empty piece, which always converts.)
-      if (PieceToGbk(pieces[line])) continue;
-      Fail(NoGbkForm(lists[i].origin + ", line " + std::to_string(line + 1),
-                     lists[i].lines[line]));
-      return false;
-    }
+  // Escaping adds only ASCII, which GBK always holds: a character that fails is the phrase's
+  // own. (An empty list takes part as one empty piece, which always converts.)
+  const std::optional<Batch::Refused> refused = batch.ConvertPieces(PieceToGbk);
+  if (refused && refused->list < 3) {
+    Fail(NoGbkForm(lists[refused->list].origin + ", line " + std::to_string(refused->line + 1),
+                   lists[refused->list].lines[refused->line]));
+    return false;
   }
   // CSV has columns of its own: there the separator is written only in the figures of --stats.
-  if (o.format == OutputFormat::kCsv && !o.stats) return true;
-  if (!PieceToGbk(batch.SeparatorPiece())) {
+  std::string separator = o.separator;
+  if (refused || (o.stats && !PieceToGbk(separator))) {
     Fail(NoGbkForm("--separator", o.separator));
     return false;
   }
@@ -136,7 +101,8 @@ std::optional<Pcg32> MakeGenerator(const Options& o) {
 }
 
 int RunWithLists(const Options& o, const std::array<PhraseList, 3>& lists) {
-  Batch batch(lists, BatchOptions{o.count, o.unique, o.limits, o.separator, o.format});
+  Batch batch(lists,
+              BatchOptions{o.count, o.unique, o.limits, o.separator, o.format, std::string(kLineEnd)});
   if (o.gbk_output && !PiecesToGbk(o, lists, batch)) return 1;
   // Before the output is opened: a run that can make nothing leaves no file behind.
   if (!o.stats && !batch.AnyFits()) {
@@ -161,35 +127,39 @@ int RunWithLists(const Options& o, const std::array<PhraseList, 3>& lists) {
       return 1;
     }
   }
+  std::string note;
   try {
-    Writer writer(*output, o.gbk_output);
-    std::string& buffer = writer.Buffer();
+    const HeadlineWriter& lines = batch.Writer();
+    OutputWriter writer(*output, o.gbk_output, lines.Room());
     if (o.stats) {
-      buffer = batch.StatsText(kLineEnd);
-      if (o.gbk_output && !PieceToGbk(buffer)) {
+      std::string stats = batch.StatsText(kLineEnd);
+      if (o.gbk_output && !PieceToGbk(stats)) {
         Fail("a list's name has no GBK form; choose --encoding utf-8");
         return 1;
       }
+      writer.Append(stats);
     } else {
-      buffer += OutputHeader(o.format, kLineEnd);
+      writer.Append(OutputHeader(o.format, kLineEnd));
       if (o.unique) {
         const HeadlineSpace::PickResult picked =
             batch.PickDistinct(o.count, *rng, [&](const LineTriple& choice) {
-              batch.AppendHeadline(buffer, choice, kLineEnd);
-              writer.MaybeFlush();
+              writer.Advance(lines.Write(writer.Cursor(), choice));
             });
         bool failed = false;
-        const std::string message = batch.PickDistinctMessage(picked, failed);
-        if (!message.empty()) Fail(message);
-        if (failed) return 1;
+        note = batch.PickDistinctMessage(picked, failed);
+        if (failed) {
+          Fail(note);
+          return 1;
+        }
       } else {
         for (std::uint32_t i = 0; i < o.count; ++i) {
-          batch.AppendHeadline(buffer, batch.PickChoice(*rng), kLineEnd);
-          writer.MaybeFlush();
+          writer.Advance(lines.Write(writer.Cursor(), batch.PickChoice(*rng)));
         }
       }
     }
     writer.Commit();
+    // After the headlines, which it is about.
+    if (!note.empty()) Fail(note);
   } catch (const OutputClosed&) {
     return 0;  // the reader has all it wanted
   } catch (const OutputFailed& e) {

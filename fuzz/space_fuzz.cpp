@@ -2,6 +2,7 @@
 // the input, against brute force: every count, and every text picked once when all are asked
 // for. The phrases and the separator are made of a few letters and the separator's own
 // characters, so that cuts can move often.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -72,27 +73,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
       }
 
-  const HeadlineSpace space(p, c, s, separator, limits);
-  const quillora::SpaceSurvey survey = space.Survey(3);
-  FUZZ_CHECK(survey.distinct && *survey.distinct == all.size());
-  FUZZ_CHECK(survey.fitting && *survey.fitting == fitting.size());
-  FUZZ_CHECK(space.Lengths().fitting_choices == fitting_choices);
+  const std::uint32_t seed = in.Next();
+  // Both ways to walk the texts that could coincide: hashed, and cut.
+  for (const std::size_t most_hashed : {HeadlineSpace::kMostHashed, std::size_t{0}}) {
+    const HeadlineSpace space(p, c, s, separator, limits, HeadlineSpace::kWorkLimit, most_hashed);
+    const quillora::SpaceSurvey survey = space.Survey(3);
+    FUZZ_CHECK(survey.distinct && *survey.distinct == all.size());
+    FUZZ_CHECK(survey.fitting && *survey.fitting == fitting.size());
+    FUZZ_CHECK(space.Lengths().fitting_choices == fitting_choices);
 
-  quillora::Pcg32 rng = quillora::Pcg32::FromSeed(in.Next());
-  std::set<std::string> picked;
-  const auto result =
-      space.PickDistinct(fitting.size() + 1, rng, [&](const quillora::LineTriple& t) {
-        const std::string text = p[t.prefix] + separator + c[t.connector] + separator + s[t.suffix];
+    quillora::Pcg32 rng = quillora::Pcg32::FromSeed(seed);
+    // Every fitting text when more are asked for, and a third of them (a few of many).
+    for (const std::size_t count : {fitting.size() + 1, fitting.size() / 3}) {
+      std::set<std::string> picked;
+      const auto result = space.PickDistinct(count, rng, [&](const quillora::LineTriple& t) {
+        const std::string text =
+            p[t.prefix] + separator + c[t.connector] + separator + s[t.suffix];
         FUZZ_CHECK(fitting.count(text) == 1);
         FUZZ_CHECK(picked.insert(text).second);
       });
-  FUZZ_CHECK(result.end == HeadlineSpace::PickEnd::kAllThereAre);
-  FUZZ_CHECK(picked == fitting);
-  if (fitting_choices > 0) {
-    for (int i = 0; i < 8; ++i) {
-      const quillora::LineTriple t = space.PickChoice(rng);
-      const std::string text = p[t.prefix] + separator + c[t.connector] + separator + s[t.suffix];
-      FUZZ_CHECK(fitting.count(text) == 1);
+      FUZZ_CHECK(result.emitted == std::min(count, fitting.size()));
+      if (count > fitting.size()) {
+        FUZZ_CHECK(result.end == HeadlineSpace::PickEnd::kAllThereAre);
+        FUZZ_CHECK(picked == fitting);
+      }
+    }
+    if (fitting_choices > 0) {
+      for (int i = 0; i < 8; ++i) {
+        const quillora::LineTriple t = space.PickChoice(rng);
+        const std::string text =
+            p[t.prefix] + separator + c[t.connector] + separator + s[t.suffix];
+        FUZZ_CHECK(fitting.count(text) == 1);
+      }
     }
   }
   return 0;

@@ -184,6 +184,7 @@ EMSCRIPTEN_KEEPALIVE WebBatch* q_batch_new(const char* prefixes, const char* con
   options.separator = separator;
   if (min_chars > 0) options.limits.min = static_cast<std::uint32_t>(min_chars);
   if (max_chars >= 0) options.limits.max = static_cast<std::uint32_t>(max_chars);
+  options.line_end = std::string("\n\0", 2);  // LF in UTF-16LE, as the pieces become
   web->batch = std::make_unique<quillora::Batch>(web->lists, options);
   web->rng = Pcg32::FromSeed(seed);
   web->count = count;
@@ -195,13 +196,15 @@ EMSCRIPTEN_KEEPALIVE WebBatch* q_batch_new(const char* prefixes, const char* con
     return web.release();
   }
   for (int i = 0; i < 3; ++i) {
-    for (std::string& piece : web->batch->Pieces(i)) {
+    for (const std::string& piece : web->batch->Pieces(i)) {
       web->utf8_sizes[i].push_back(static_cast<std::uint32_t>(piece.size()));
-      piece = Utf16(piece);
     }
   }
   web->separator_utf8 = static_cast<std::uint32_t>(web->batch->SeparatorPiece().size());
-  web->batch->SeparatorPiece() = Utf16(web->batch->SeparatorPiece());
+  web->batch->ConvertPieces([](std::string& piece) {
+    piece = Utf16(piece);
+    return true;
+  });
   if (options.unique) {
     const auto result = web->batch->PickDistinct(
         count, web->rng, [&](const LineTriple& t) { web->picked.push_back(t); });
@@ -238,7 +241,6 @@ EMSCRIPTEN_KEEPALIVE const char* q_batch_text(WebBatch* web, int which) {
 // The next headlines of the batch, at most `most` of them, as UTF-16LE, each ended by LF; none
 // at the end. A headline that would take the result past its cap ends the batch.
 EMSCRIPTEN_KEEPALIVE const char* q_batch_next(WebBatch* web, std::uint32_t most) {
-  static constexpr char kLineEnd[2] = {'\n', '\0'};
   web->chunk.clear();
   for (std::uint32_t i = 0; i < most && web->made < web->count; ++i, ++web->made) {
     const LineTriple t = web->picked.empty() ? web->batch->PickChoice(web->rng)
@@ -252,7 +254,7 @@ EMSCRIPTEN_KEEPALIVE const char* q_batch_next(WebBatch* web, std::uint32_t most)
       break;
     }
     web->utf8_made += size;
-    web->batch->AppendHeadline(web->chunk, t, std::string_view(kLineEnd, 2));
+    web->batch->AppendHeadline(web->chunk, t);
   }
   return web->chunk.c_str();
 }

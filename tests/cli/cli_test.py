@@ -268,7 +268,8 @@ class Cli(unittest.TestCase):
 
     def test_comma_lists_end_in_bounded_time(self):
         # Lists that once took minutes (640 lines "p短语N,补充N") or hours ("a", "a,a", ...):
-        # exact where the commas cannot move a cut, an honest answer where the walk is too long.
+        # exact where the commas cannot move a cut, and where the texts coincide so massively
+        # that they are few; an honest answer where the walk is too long.
         words = self.file("w.txt", "\n".join("p短语%d,补充%d" % (i, i) for i in range(640)))
         a = self.file("a.txt", "\n".join(",".join(["a"] * (i + 1)) for i in range(650)))
         words_lists = ["--prefixes", words, "--connectors", words, "--suffixes", words]
@@ -277,21 +278,28 @@ class Cli(unittest.TestCase):
         self.assertIn("distinct headlines: %d" % 640 ** 3, r.stdout.decode())
         r = bounded(self, words_lists + ["--unique", "-n", "1000"], 60)
         self.assertEqual(len(set(self.lines(r))), 1000)
+        # 650^3 choices make "a" repeated 3 to 1950 times: 1948 texts, a few of them at once.
+        report = self.lines(bounded(self, a_lists + ["--stats", "--max-chars", "900"], 60))
+        self.assertIn("distinct headlines: 1948", report)
+        self.assertIn("distinct headlines of at most 900 characters: 448", report)
+        for n in ("5", "1000"):
+            got = self.lines(bounded(self, a_lists + ["--unique", "-n", n], 60))
+            self.assertEqual(len(got), int(n))
+            self.assertEqual(len({len(line) for line in got}), int(n))  # one text a length
+        # 1500 lines each: too many texts to compare within the bound. The bounds say what is
+        # known, and --unique gives up within its bound, leaving no -o file.
+        a = self.file("a.txt", "\n".join(",".join(["a"] * (i + 1)) for i in range(1500)))
         r = bounded(self, a_lists + ["--stats"], 60)
         report = r.stdout.decode()
         self.assertEqual(r.returncode, 0)
-        self.assertRegex(report, r"distinct headlines: from \d+ to %d \(" % 650 ** 3)
+        self.assertIn("distinct headlines: from 4498 to %d (" % 1500 ** 3, report)
         self.assertIn("without --unique: not worked out", report)
-        r = bounded(self, a_lists + ["--stats", "--max-chars", "900"], 60)
-        self.assertRegex(r.stdout.decode(), r"of at most 900 characters: from \d+ to \d+ \(not counted")
         if is_sanitized(CLI):
             return  # the same bounded work, but slower by more than the bound allows for
-        for limits in ([], ["--max-chars", "900"]):
-            r = bounded(self, a_lists + ["--unique", "-n", "1000", "-o", os.path.join(self.dir, "o")]
-                        + limits, 120)
-            self.assertEqual(r.returncode, 1)
-            self.assertIn("within the time bound", r.stderr.decode())
-            self.assertNotIn("o", os.listdir(self.dir))
+        r = bounded(self, a_lists + ["--unique", "-n", "5", "-o", os.path.join(self.dir, "o")], 120)
+        self.assertEqual(r.returncode, 1)
+        self.assertRegex(r.stderr.decode(), r"found only [0-4] of 5 distinct headlines within the time bound")
+        self.assertNotIn("o", os.listdir(self.dir))
 
     def _plain_lists(self, size):
         path = self.file("big.txt", "\n".join("w%d" % i for i in range(size)))

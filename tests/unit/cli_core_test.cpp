@@ -11,6 +11,7 @@
 #include "settings/control_names.h"
 #include "generator/default_lists.h"
 #include "batch/headline_space.h"
+#include "batch/headline_writer.h"
 #include "batch/output_format.h"
 #include "batch/pcg32.h"
 #include "tests/unit/sampling.h"
@@ -194,10 +195,25 @@ TEST(OutputFormat, FieldsAreEscapedForTheirFormat) {
       {std::string("t\t\x01\n", 4), OutputFormat::kJsonl, "t\\t\\u0001\\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(EscapePhrase(c.phrase, c.format), c.want) << c.phrase;
-  std::string line;
-  AppendHeadline(line, OutputFormat::kJsonl, "a", "b\\\"", "c", ",", "\n");
-  EXPECT_EQ(line,
-            "{\"prefix\":\"a\",\"connector\":\"b\\\"\",\"suffix\":\"c\",\"headline\":\"a,b\\\",c\"}\n");
+  // A line of each format, from pieces already escaped, through the writer that composes them.
+  const std::array<std::vector<std::string>, 3> pieces = {
+      std::vector<std::string>{"a", std::string(40, 'p')}, std::vector<std::string>{"b\\\""},
+      std::vector<std::string>{"c"}};
+  const struct {
+    OutputFormat format;
+    LineTriple choice;
+    std::string want;
+  } lines[] = {
+      {OutputFormat::kJsonl, {0, 0, 0},
+       "{\"prefix\":\"a\",\"connector\":\"b\\\"\",\"suffix\":\"c\",\"headline\":\"a;b\\\";c\"}\r\n"},
+      {OutputFormat::kText, {1, 0, 0}, std::string(40, 'p') + ";b\\\";c\r\n"},
+      {OutputFormat::kCsv, {0, 0, 0}, "a,b\\\",c\r\n"},
+  };
+  for (const auto& l : lines) {
+    std::string line = "before|";
+    HeadlineWriter(pieces, LineLayout(l.format, ";", "\r\n")).Append(line, l.choice);
+    EXPECT_EQ(line, "before|" + l.want);
+  }
   EXPECT_EQ(OutputHeader(OutputFormat::kCsv, "\r\n"), "prefix,connector,suffix\r\n");
 }
 

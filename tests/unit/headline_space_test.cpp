@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <map>
 #include <set>
@@ -73,22 +74,30 @@ const std::vector<SpaceCase>& Cases() {
       {"commas that cannot move a cut", Numbered("p%d,q%d", 12), Numbered("c%d,d%d", 5), Numbered("s%d,t%d", 7)},
       {"every cut can move", Commas(9), Commas(8), Commas(7)},
       {"suffix commas only", {"a", "b"}, {"x"}, {"1,2", "1", "2"}},
+      {"connector and suffix make one text", {"p", "q"}, {"x", "x,y"}, {"y,z", "z", "y"}},
+      {"a longer prefix listed first", {"a,b", "a"}, {"c", "b"}, {"d", "c,d"}},
   };
   return cases;
 }
 
+// The two ways to walk the texts that could coincide: hashing them, and cutting them (where
+// hashing would keep too many).
+constexpr std::size_t kWalks[] = {HeadlineSpace::kMostHashed, 0};
+
 TEST(HeadlineSpace, CountsAndRepeatsMatchBruteForce) {
   for (const auto& c : Cases()) {
     const auto chance = Chances(c.p, c.c, c.s);
-    const HeadlineSpace space(c.p, c.c, c.s);
-    for (const std::uint64_t n : {1, 10, 1000}) {
-      const SpaceSurvey survey = space.Survey(n);
-      ASSERT_EQ(survey.distinct, chance.size()) << c.what;
-      EXPECT_EQ(survey.at_least, chance.size());
-      ASSERT_TRUE(survey.expected_repeats.has_value()) << c.what;
-      EXPECT_NEAR(*survey.expected_repeats, BruteRepeats(chance, static_cast<double>(n)),
-                  1e-6 * static_cast<double>(n))
-          << c.what << " n=" << n;
+    for (const std::size_t most_hashed : kWalks) {
+      const HeadlineSpace space(c.p, c.c, c.s, ",", {}, HeadlineSpace::kWorkLimit, most_hashed);
+      for (const std::uint64_t n : {1, 10, 1000}) {
+        const SpaceSurvey survey = space.Survey(n);
+        ASSERT_EQ(survey.distinct, chance.size()) << c.what << " most_hashed " << most_hashed;
+        EXPECT_EQ(survey.at_least, chance.size());
+        ASSERT_TRUE(survey.expected_repeats.has_value()) << c.what;
+        EXPECT_NEAR(*survey.expected_repeats, BruteRepeats(chance, static_cast<double>(n)),
+                    1e-6 * static_cast<double>(n))
+            << c.what << " n=" << n << " most_hashed " << most_hashed;
+      }
     }
     // Without room to walk, the bounds still hold.
     const SpaceSurvey bounded = HeadlineSpace(c.p, c.c, c.s, ",", {}, /*work_limit=*/0).Survey(10);
@@ -122,24 +131,81 @@ TEST(HeadlineSpace, RandomSmallListsMatchBruteForce) {
   for (int round = 0; round < 400; ++round) {
     const Lines p = list(), c = list(), s = list();
     const auto chance = Chances(p, c, s);
-    const SpaceSurvey survey = HeadlineSpace(p, c, s).Survey(20);
-    ASSERT_EQ(survey.distinct, chance.size()) << "round " << round;
-    ASSERT_NEAR(*survey.expected_repeats, BruteRepeats(chance, 20), 1e-9) << "round " << round;
+    for (const std::size_t most_hashed : kWalks) {
+      const SpaceSurvey survey =
+          HeadlineSpace(p, c, s, ",", {}, HeadlineSpace::kWorkLimit, most_hashed).Survey(20);
+      ASSERT_EQ(survey.distinct, chance.size()) << "round " << round << " " << most_hashed;
+      ASSERT_NEAR(*survey.expected_repeats, BruteRepeats(chance, 20), 1e-9) << "round " << round;
+    }
   }
 }
 
 TEST(HeadlineSpace, ManyCommaPhrasesStayWithinTheWorkBound) {
-  // 650 lines "a", "a,a", ... in each list: every cut can move everywhere. The walk stops at
-  // its bound and says what it knows instead of taking hours.
+  // 650 lines "a", "a,a", ... in each list: every cut can move everywhere, and 650^3 triples
+  // make the texts "a" repeated 3 to 1950 times. Hashed, the 1299 joins of prefix and
+  // connector meet the suffixes: counted exactly, and a few of them picked at once.
   const Lines a = Commas(650);
-  const SpaceSurvey survey = HeadlineSpace(a, a, a).Survey(10);
+  const HeadlineSpace hashed(a, a, a);
+  const SpaceSurvey counted = hashed.Survey(10);
+  EXPECT_EQ(counted.distinct, 1948u);
+  ASSERT_TRUE(counted.expected_repeats.has_value());
+  Pcg32 rng = Pcg32::FromSeed(1);
+  std::set<std::uint64_t> lengths;
+  const auto picked = hashed.PickDistinct(5, rng, [&](const LineTriple& t) {
+    lengths.insert(a[t.prefix].size() + a[t.connector].size() + a[t.suffix].size());
+  });
+  EXPECT_EQ(picked.emitted, 5u);
+  EXPECT_EQ(lengths.size(), 5u);  // texts of one letter differ by their length alone
+  // Cut instead, the walk stops at its bound and says what it knows instead of taking hours:
+  // at least a text for each length.
+  const SpaceSurvey survey = HeadlineSpace(a, a, a, ",", {}, HeadlineSpace::kWorkLimit, 0).Survey(10);
   EXPECT_FALSE(survey.distinct.has_value());
   EXPECT_FALSE(survey.expected_repeats.has_value());
-  EXPECT_LE(survey.at_least, 1948u);  // the texts are "a" repeated 3 to 1950 times
+  EXPECT_EQ(survey.at_least, 1948u);
   EXPECT_GE(survey.at_most, 1948u);
   // With room for the walk, a smaller list of the same kind is counted exactly.
   const Lines b = Commas(40);
-  EXPECT_EQ(HeadlineSpace(b, b, b).Survey().distinct, 118u);
+  EXPECT_EQ(HeadlineSpace(b, b, b, ",", {}, HeadlineSpace::kWorkLimit, 0).Survey().distinct, 118u);
+}
+
+// Texts are found by a hash of their bytes, and two different texts can share one: a
+// Thue-Morse text of 2048 letters and its complement do for every odd base mod 2^64. Such
+// texts stay two, whichever way the walk goes.
+TEST(HeadlineSpace, TextsThatShareAHashStayApart) {
+  std::string morse, complement;
+  for (int i = 0; i < 2048; ++i) {
+    const bool odd = std::bitset<16>(static_cast<unsigned>(i)).count() % 2;
+    morse += odd ? 'b' : 'a';
+    complement += odd ? 'a' : 'b';
+  }
+  const Lines p = {"x", "x," + morse, "x," + complement}, c = {"y", "y," + morse}, s = {"z"};
+  const auto chance = Chances(p, c, s);
+  ASSERT_EQ(chance.size(), 6u);
+  for (const std::size_t most_hashed : kWalks) {
+    const HeadlineSpace space(p, c, s, ",", {}, HeadlineSpace::kWorkLimit, most_hashed);
+    EXPECT_EQ(space.Survey().distinct, 6u) << most_hashed;
+    Pcg32 rng = Pcg32::FromSeed(3);
+    std::set<std::string> got;
+    space.PickDistinct(10, rng, [&](const LineTriple& t) { got.insert(Join(p, c, s, t)); });
+    EXPECT_EQ(got.size(), 6u) << most_hashed;
+  }
+}
+
+// Hashed or cut, the walk lists the texts in the same order, each by the same choice of
+// phrases: a batch that asks for every text gives the same headlines either way.
+TEST(HeadlineSpace, BothWalksGiveTheSameShuffle) {
+  for (const auto& c : Cases()) {
+    std::vector<std::string> got[2];
+    for (int walk = 0; walk < 2; ++walk) {
+      const HeadlineSpace space(c.p, c.c, c.s, ",", {}, HeadlineSpace::kWorkLimit, kWalks[walk]);
+      Pcg32 rng = Pcg32::FromSeed(21);
+      space.PickDistinct(*space.Survey().distinct, rng, [&](const LineTriple& t) {
+        got[walk].push_back(std::to_string(t.prefix) + "/" + std::to_string(t.connector) + "/" +
+                            std::to_string(t.suffix));
+      });
+    }
+    EXPECT_EQ(got[0], got[1]) << c.what;
+  }
 }
 
 struct PickCase {
@@ -147,13 +213,17 @@ struct PickCase {
   Lines p, c, s;
   std::uint64_t count;
   std::uint64_t work_limit;
+  std::size_t most_hashed = HeadlineSpace::kMostHashed;
 };
 
 TEST(HeadlineSpace, PicksEveryDistinctTextOnceAndNoMore) {
   for (const auto& c : Cases()) {
     const auto all = Chances(c.p, c.c, c.s);
-    for (const std::uint64_t limit : {HeadlineSpace::kWorkLimit, std::uint64_t{0}}) {
-      const HeadlineSpace space(c.p, c.c, c.s, ",", {}, limit);
+    for (const auto& [limit, most_hashed] :
+         {std::pair(HeadlineSpace::kWorkLimit, HeadlineSpace::kMostHashed),
+          std::pair(HeadlineSpace::kWorkLimit, std::size_t{0}),
+          std::pair(std::uint64_t{0}, std::size_t{0})}) {
+      const HeadlineSpace space(c.p, c.c, c.s, ",", {}, limit, most_hashed);
       for (const std::uint64_t count : {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{all.size()},
                                         std::uint64_t{all.size() + 5}}) {
         Pcg32 rng = Pcg32::FromSeed(7);
@@ -193,11 +263,14 @@ TEST(HeadlineSpace, EachDistinctTextIsEquallyLikelyInEachPlace) {
       {"drawing, 2 of 12", {"a", "b", "c", "d"}, {"x", "y", "z"}, one, 2, HeadlineSpace::kWorkLimit},
       {"commas, shuffle", p, c, s, 3, HeadlineSpace::kWorkLimit},
       {"commas, drawing", p, c, s, 2, HeadlineSpace::kWorkLimit},
-      {"commas, not counted", p, c, s, 2, 0},
+      {"commas, drawing, cut", p, c, s, 2, HeadlineSpace::kWorkLimit, 0},
+      {"connector commas, drawing", {"p", "q"}, {"x", "x,y"}, {"y,z", "z", "y"}, 2,
+       HeadlineSpace::kWorkLimit},
+      {"commas, not counted", p, c, s, 2, 0, 0},
   };
   for (const auto& pc : cases) {
     const auto all = Chances(pc.p, pc.c, pc.s);
-    const HeadlineSpace space(pc.p, pc.c, pc.s, ",", {}, pc.work_limit);
+    const HeadlineSpace space(pc.p, pc.c, pc.s, ",", {}, pc.work_limit, pc.most_hashed);
     std::vector<std::map<std::string, double>> at(pc.count);
     const int runs = 20000;
     Pcg32 rng = Pcg32::FromSeed(99);

@@ -89,9 +89,13 @@ TEST(LengthLimits, CountsMatchBruteForceAtEveryLimit) {
           if (!has_max && max != min) continue;
           LengthLimits limits{min, has_max ? std::optional<std::uint32_t>(max) : std::nullopt};
           const Brute b = Enumerate(k.p, k.c, k.s, k.sep, limits);
-          const HeadlineSpace space(Part(k.p), Part(k.c), Part(k.s), k.sep, limits);
+          // The texts that could coincide hashed, or cut, by turns.
+          const std::size_t most_hashed = (min + max) % 2 ? 0 : HeadlineSpace::kMostHashed;
+          const HeadlineSpace space(Part(k.p), Part(k.c), Part(k.s), k.sep, limits,
+                                    HeadlineSpace::kWorkLimit, most_hashed);
           const std::string where = std::string(k.what) + " min " + std::to_string(min) +
-                                    (has_max ? " max " + std::to_string(max) : "");
+                                    (has_max ? " max " + std::to_string(max) : "") +
+                                    (most_hashed ? ", hashed" : ", cut");
           const SpaceSurvey survey = space.Survey(7);
           ASSERT_EQ(survey.distinct, b.texts.size()) << where;
           // A batch of 7 drawn from the fitting choices repeats this many texts on average.
@@ -232,10 +236,15 @@ TEST(LengthLimits, DistinctPicksMatchBruteForce) {
     const std::uint32_t mid = (all.histogram.begin()->first + all.histogram.rbegin()->first) / 2;
     for (const LengthLimits limits : {LengthLimits{0, mid}, LengthLimits{mid, std::nullopt}}) {
       const Brute b = Enumerate(k.p, k.c, k.s, k.sep, limits);
-      for (const std::uint64_t work : {HeadlineSpace::kWorkLimit, std::uint64_t{0}}) {
-        const HeadlineSpace space(Part(k.p), Part(k.c), Part(k.s), k.sep, limits, work);
-        const std::string where =
-            std::string(k.what) + " limit " + std::to_string(mid) + " work " + std::to_string(work);
+      for (const auto& [work, most_hashed] :
+           {std::pair(HeadlineSpace::kWorkLimit, HeadlineSpace::kMostHashed),
+            std::pair(HeadlineSpace::kWorkLimit, std::size_t{0}),
+            std::pair(std::uint64_t{0}, std::size_t{0})}) {
+        const HeadlineSpace space(Part(k.p), Part(k.c), Part(k.s), k.sep, limits, work,
+                                  most_hashed);
+        const std::string where = std::string(k.what) + " limit " + std::to_string(mid) +
+                                  " work " + std::to_string(work) + " hashed " +
+                                  std::to_string(most_hashed);
         for (const std::uint64_t count : {b.fitting_texts.size() + 5, b.fitting_texts.size() / 3}) {
           Pcg32 rng = Pcg32::FromSeed(11);
           std::multiset<std::string> got;
@@ -259,23 +268,25 @@ TEST(LengthLimits, FirstDistinctPickIsUniform) {
   const Lines p = {"a", "a,b", "ab", "abc", "a,"}, c = {"b", "b,c", "", "bcd"},
               s = {"c", "cd", "c,d", "cde", ""};
   const LengthLimits limits{5, 8};
-  const HeadlineSpace space(p, c, s, ",", limits);
   const Brute b = Enumerate(p, c, s, ",", limits);
-  std::map<std::string, double> first;
-  const int runs = 40 * static_cast<int>(b.fitting_texts.size());
-  for (int i = 0; i < runs; ++i) {
-    Pcg32 rng = Pcg32::FromSeed(static_cast<std::uint32_t>(i));
-    bool taken = false;
-    space.PickDistinct(2, rng, [&](const LineTriple& t) {
-      if (!taken) first[p[t.prefix] + "," + c[t.connector] + "," + s[t.suffix]] += 1;
-      taken = true;
-    });
+  for (const std::size_t most_hashed : {HeadlineSpace::kMostHashed, std::size_t{0}}) {
+    const HeadlineSpace space(p, c, s, ",", limits, HeadlineSpace::kWorkLimit, most_hashed);
+    std::map<std::string, double> first;
+    const int runs = 40 * static_cast<int>(b.fitting_texts.size());
+    for (int i = 0; i < runs; ++i) {
+      Pcg32 rng = Pcg32::FromSeed(static_cast<std::uint32_t>(i));
+      bool taken = false;
+      space.PickDistinct(2, rng, [&](const LineTriple& t) {
+        if (!taken) first[p[t.prefix] + "," + c[t.connector] + "," + s[t.suffix]] += 1;
+        taken = true;
+      });
+    }
+    ASSERT_EQ(first.size(), b.fitting_texts.size());
+    const double want = static_cast<double>(runs) / static_cast<double>(b.fitting_texts.size());
+    double chi = 0;
+    for (const auto& [text, n] : first) chi += (n - want) * (n - want) / want;
+    EXPECT_LT(chi, ChiSquareCritical(static_cast<double>(first.size() - 1))) << most_hashed;
   }
-  ASSERT_EQ(first.size(), b.fitting_texts.size());
-  const double want = static_cast<double>(runs) / static_cast<double>(b.fitting_texts.size());
-  double chi = 0;
-  for (const auto& [text, n] : first) chi += (n - want) * (n - want) / want;
-  EXPECT_LT(chi, ChiSquareCritical(static_cast<double>(first.size() - 1)));
 }
 
 TEST(Batch, NoFitSaysShortestAndLongest) {
@@ -306,14 +317,14 @@ TEST(Batch, SeparatorInTextAndJsonLines) {
     options.separator = u8"，";
     options.format = format;
     std::string out;
-    Batch(lists, options).AppendHeadline(out, {0, 0, 0}, "\n");
+    Batch(lists, options).AppendHeadline(out, {0, 0, 0});
     EXPECT_EQ(out, want);
   }
   BatchOptions quote;
   quote.separator = "\"";
   quote.format = OutputFormat::kJsonl;
   std::string out;
-  Batch(lists, quote).AppendHeadline(out, {0, 0, 0}, "\n");
+  Batch(lists, quote).AppendHeadline(out, {0, 0, 0});
   EXPECT_NE(out.find("\"headline\":\"a\\\"b\\\"c\""), std::string::npos) << out;
 }
 
@@ -420,7 +431,7 @@ TEST(Batch, DistinctAsTheFormatWritesTheText) {
       std::set<std::string> written;
       const auto picked = batch.PickDistinct(10, rng, [&](const LineTriple& t) {
         std::string line;
-        batch.AppendHeadline(line, t, "\n");
+        batch.AppendHeadline(line, t);
         EXPECT_TRUE(written.insert(line).second) << line;
       });
       EXPECT_EQ(picked.emitted, want);
