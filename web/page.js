@@ -11,11 +11,17 @@
   const CHART_DELAY_MS = 400; // the chart reads the lists once typing pauses this long
   const MAX_LIMIT = 100000;
   const MAX_BARS = 40; // more lengths than this share bars
-  // The result box shows at most this many headlines. A browser lays out every line of a text
-  // area at once, whether it is scrolled into view or not (a second or more for 100 000 lines),
-  // and the page would freeze; a larger result stays whole for 复制, 下载 and the clipboard,
-  // and 显示全部 puts all of it into the box when asked.
+  // The result box shows at most this many headlines, and this many characters. A browser lays
+  // out every line of a text area at once, whether it is scrolled into view or not (a second or
+  // more for 100 000 lines, or for a few headlines of a million characters), and the page would
+  // freeze; a larger result stays whole for 复制, 下载 and the clipboard, and 显示全部 puts all
+  // of it into the box when asked.
   const BOX_LINES = 2000;
+  const BOX_CHARS = 200000;
+  // The largest settings file 导入 takes: about 100 000 lines of ten characters in all. A text
+  // box lays out every line of a list at once, about a second for 50 000 lines, at every change;
+  // lists much longer are not edited in a text box (the window takes them, the page refuses).
+  const IMPORT_MAX_BYTES = 2 * 1048576;
 
   const $ = (id) => document.getElementById(id);
   const boxes = {
@@ -412,33 +418,37 @@
   }
 
   function setResult(text, lineCount) {
-    if (lineCount <= BOX_LINES) {
+    // The whole lines that fit in the box.
+    let end = -1;
+    let lines = 0;
+    for (let next = text.indexOf("\n"); lines < BOX_LINES && next >= 0 && next < BOX_CHARS;
+      next = text.indexOf("\n", end + 1)) {
+      end = next;
+      lines++;
+    }
+    if (end + 1 === text.length) {
       fillBox(text);
       return;
     }
-    let end = -1;
-    for (let i = 0; i < BOX_LINES; i++) end = text.indexOf("\n", end + 1);
     wholeResult = text;
-    result.value = text.slice(0, end + 1);
+    result.value = lines > 0 ? text.slice(0, end + 1) : text.slice(0, BOX_CHARS);
     result.readOnly = true;
-    show("box-note", `结果框只显示前 ${zh(BOX_LINES)} 条，免得页面卡住；` +
-      `“复制”和“下载”给出全部 ${zh(lineCount)} 条。`);
+    show("box-note", (lines > 0 ? `结果框只显示前 ${zh(lines)} 条` : "结果框只显示第一条的开头") +
+      `，免得页面卡住；“复制”和“下载”给出全部 ${zh(lineCount)} 条。`);
     $("show-all").hidden = false;
   }
 
-  // Runs a step that writes the result (a batch, or 显示全部) with both buttons off meanwhile;
-  // a click that comes while one runs does nothing.
+  // Runs a step that writes the result or the lists (a batch, 显示全部, 导入) with both buttons
+  // off meanwhile; a click that comes while one runs does nothing.
   async function whileBusy(step) {
     if (running) return;
     running = true;
-    $("generate").disabled = true;
-    $("show-all").disabled = true;
+    for (const id of ["generate", "show-all", "import"]) $(id).disabled = true;
     try {
       await step();
     } finally {
       running = false;
-      $("generate").disabled = false;
-      $("show-all").disabled = false;
+      for (const id of ["generate", "show-all", "import"]) $(id).disabled = false;
       $("progress").hidden = true;
       $("status").textContent = "";
     }
@@ -488,119 +498,9 @@
 
   // ---- The engine's thread ----------------------------------------------------------------
 
-  // Batches run in a worker made from this page's own script (its text, as a blob: address the
-  // Content-Security-Policy lets workers come from), so that the page paints and answers while
-  // one is made and while its distinct headlines are counted. A job that comes while the worker
-  // still counts ends that worker and starts another; a job that fails leaves a fresh worker for
-  // the next. Where the browser refuses workers, the page runs the same steps itself.
+  // Batches run in a worker made from this page's own script (see quilloraThread).
   const ownScript = document.currentScript ? document.currentScript.text : "";
-  const thread = (function () {
-    let url = null;
-    let worker = null;
-    let ready = false;
-    let here = false; // no worker: the jobs run in the page
-    let busy = 0; // the job the worker is on, 0 when idle
-    let jobs = 0;
-    const listeners = new Map();
-
-    function deliver(message) {
-      const listener = listeners.get(message.job);
-      if (message.type === "end" || message.type === "error") {
-        listeners.delete(message.job);
-        if (busy === message.job) busy = 0;
-      }
-      if (message.type === "error") stop();
-      if (listener) listener(message);
-    }
-
-    function stop() {
-      if (worker) worker.terminate();
-      worker = null;
-      ready = false;
-      busy = 0;
-    }
-
-    // The worker could not start: the page takes over, including the job it was given.
-    function takeOver(pending) {
-      stop();
-      here = true;
-      for (const [job, request] of pending) runHere(job, request);
-    }
-
-    function start() {
-      const pending = new Map();
-      try {
-        if (typeof Worker === "undefined") throw new Error("no workers");
-        url = url || URL.createObjectURL(new Blob([ownScript], { type: "text/javascript" }));
-        worker = new Worker(url);
-      } catch (e) {
-        takeOver(pending);
-        return null;
-      }
-      const current = worker;
-      worker.onmessage = (e) => {
-        if (worker !== current) return;
-        if (e.data.type === "ready") {
-          ready = true;
-          pending.clear();
-        } else if (!ready && e.data.type === "error" && e.data.job === undefined) {
-          takeOver(pending);
-        } else {
-          deliver(e.data);
-        }
-      };
-      worker.onerror = (e) => {
-        if (worker !== current) return;
-        e.preventDefault();
-        if (!ready) {
-          takeOver(pending);
-        } else {
-          const job = busy;
-          stop();
-          deliver({ job, type: "error", message: String(e.message || "worker failed") });
-        }
-      };
-      return pending;
-    }
-
-    async function runHere(job, request) {
-      try {
-        for (const message of quilloraBatchJob(engine, request)) {
-          deliver({ job, ...message });
-          // The result is shown before the count starts, and a large batch shows its progress.
-          if (message.type === "piece" || message.type === "done") await paintedFrame();
-        }
-        deliver({ job, type: "end" });
-      } catch (e) {
-        deliver({ job, type: "error", message: String(e && e.message || e) });
-      }
-    }
-
-    return {
-      // Warms the worker up before the first click.
-      prepare() {
-        if (!worker && !here) start();
-      },
-      // Runs a batch job; `listener` gets its messages (see quilloraBatchJob), each with the
-      // job's number, which this returns, then { type: "end" }, or { type: "error", message }
-      // when it fails.
-      run(request, listener) {
-        const job = ++jobs;
-        listeners.set(job, listener);
-        if (busy) stop(); // the last job was still counting: nobody waits for that any more
-        let pending = null;
-        if (!here && !worker) pending = start();
-        if (here) {
-          runHere(job, request);
-          return job;
-        }
-        if (pending) pending.set(job, request);
-        busy = job;
-        worker.postMessage({ job, request });
-        return job;
-      },
-    };
-  })();
+  const thread = quilloraThread(ownScript, () => engine, paintedFrame);
 
   // The distinct headlines the lists make, in all and within the limits, as counted or as the
   // bounds the count reached (as quillora-cli --stats gives them).
@@ -755,12 +655,36 @@
 
   // ---- The settings file ---------------------------------------------------------------
 
-  async function importFile() {
+  // Reads a settings file into the boxes, with the buttons off meanwhile. A file too large to
+  // edit in a text box is refused before it is read; the others fill one box a frame, with
+  // the progress in the note (its aria-busy set until the end).
+  function importFile() {
     const input = $("import");
     const file = input.files && input.files[0];
     input.value = "";
     if (!file) return;
+    if (file.size > IMPORT_MAX_BYTES) {
+      show("file-note", `“${file.name}”有 ${megabytes(file.size)}，太大了：这么长的列表在文本框里没法编辑` +
+        `（页面最多导入 ${megabytes(IMPORT_MAX_BYTES)} 的设置文件）。页面没有改动。`);
+      return;
+    }
+    const note = $("file-note");
+    return whileBusy(async () => {
+      note.setAttribute("aria-busy", "true");
+      try {
+        await readInto(file);
+      } finally {
+        note.removeAttribute("aria-busy");
+      }
+    });
+  }
+
+  const megabytes = (bytes) => `${(bytes / 1048576).toFixed(1)} MB`;
+
+  async function readInto(file) {
+    show("file-note", `正在读取“${file.name}”……`);
     const bytes = new Uint8Array(await file.arrayBuffer());
+    await paintedFrame();
     const read = engine.readSettings(bytes);
     if (read.error) {
       const why = {
@@ -772,8 +696,13 @@
         : `“${file.name}”不是 Quillora 的设置文件：[编辑框] 里没有三个列表中的任何一个。页面没有改动。`);
       return;
     }
+    const labels = { prefixes: "前缀列表", connectors: "衔接列表", suffixes: "后缀列表", count: "标题数", event: "事件" };
     for (const name of ["prefixes", "connectors", "suffixes", "count", "event"]) {
-      if (read[name] !== undefined) boxes[name].value = read[name];
+      if (read[name] === undefined) continue;
+      // A box of many lines takes the browser a moment to lay out: one box a frame.
+      show("file-note", `正在导入“${file.name}”：${labels[name]}……`);
+      await paintedFrame();
+      boxes[name].value = read[name];
     }
     windowTexts = read.windowTexts;
     saveNow();

@@ -1,8 +1,14 @@
 // The page in headless Chromium: its size, open to ready, and click to result for 10 000 and
 // 100 000 headlines with the longest the page went without painting meanwhile, typing into a
-// list of 50 000 lines, and the chart of headline lengths of such a list.
+// list of 50 000 lines, the chart of headline lengths of such a list, a click on lists whose
+// texts coincide, where counting the distinct headlines takes seconds, and importing a settings
+// file of 1.9 MB and one of 60 MB.
 //   node bench/web/page_bench.mjs        (after: cmake --preset web && cmake --build --preset web)
+//   QUILLORA_HTML=other/quillora.html node bench/web/page_bench.mjs    (another build of the page)
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
 import { launch, openPage, pagePath } from "../../tests/web/harness.mjs";
 
 const RUNS = Number(process.env.QUILLORA_BENCH_RUNS || 5);
@@ -146,7 +152,7 @@ async function typeInto(target, id) {
   const delays = await typeInto(page, "prefixes");
   const typing = await page.evaluate((typed) => ({
     longest: window.__stall(window.__typingStart, performance.now() - 50),
-    saved: JSON.parse(localStorage.getItem(window.quillora.storeKey)).prefixes.startsWith(typed),
+    saved: JSON.parse(localStorage.getItem(window.quillora.storeKey || "quillora")).prefixes.startsWith(typed),
   }), TYPED);
   const bare = await browser.newPage({ viewport: { width: 1280, height: 800 } });
   const css = fs.readFileSync(new URL("../../web/page.css", import.meta.url), "utf8");
@@ -185,5 +191,93 @@ async function typeInto(target, id) {
   console.log(`chart of a 50 000-line list after a limit changes: longest without painting median ` +
     `${ms(median(chart.longest))}, worst ${ms(Math.max(...chart.longest))} (5 changes; ` +
     `${chart.bars} bars)`);
+}
+// A click for 10 headlines on lists whose texts coincide ("震撼" and "震撼,必看" beside "必看"
+// and "必看,快", 11 000 lines each): from the click to the headlines, to the count of distinct
+// headlines (its bounds: the walk reaches its bound), and the longest the page went without
+// painting until then.
+{
+  const many = (tag) => Array.from({ length: 11000 }, (_, i) => `${tag}${i}`).join("\n");
+  await page.evaluate((lists) => {
+    document.getElementById("more").open = false;
+    for (const [id, text] of Object.entries(lists)) document.getElementById(id).value = text;
+    document.getElementById("count").value = "10";
+  }, { prefixes: "震撼\n震撼,必看\n" + many("前"), connectors: "必看\n必看,快\n" + many("衔"), suffixes: many("后") });
+  const runs = [];
+  for (let i = 0; i < Math.min(RUNS, 3); i++) {
+    runs.push(await page.evaluate(async () => {
+      const figures = document.getElementById("figures");
+      figures.textContent = "";
+      await new Promise((r) => setTimeout(r, 200));
+      const t0 = performance.now();
+      document.getElementById("generate").click();
+      let shown = 0;
+      while (figures.textContent === "" || figures.hasAttribute("aria-busy")) {
+        if (!shown && figures.textContent !== "") shown = performance.now();
+        await new Promise((r) => setTimeout(r, 5));
+      }
+      const t1 = performance.now();
+      await new Promise((r) => setTimeout(r, 100));
+      return { shown: (shown || t1) - t0, counted: t1 - t0, longest: window.__stall(t0, t1) };
+    }));
+  }
+  const m = (key) => ms(median(runs.map((r) => r[key])));
+  console.log(`click on lists whose texts coincide, 10 headlines: headlines shown after ${m("shown")}, ` +
+    `counted after ${m("counted")}; longest without painting ${m("longest")}, worst ` +
+    `${ms(Math.max(...runs.map((r) => r.longest)))} (${runs.length} runs, medians)`);
+}
+// Importing config.ini: from choosing the file to the note that says it is done (or refused),
+// and the longest the page went without painting meanwhile; a file of three lists of 37 000
+// lines (1.9 MB), and one of 60 MB, which is given at most 20 s.
+{
+  const header = execFileSync("iconv", ["-f", "UTF-8", "-t", "CP936"], { input: "[编辑框]\r\n编辑框_前缀=" });
+  const lines = (tag, n) => Array.from({ length: n }, (_, i) => `${tag}${i}`).join("><br><");
+  const files = [
+    Buffer.concat([header, Buffer.from(lines("prefix", 37000) + "\r\n"), execFileSync("iconv",
+      ["-f", "UTF-8", "-t", "CP936"], { input: `编辑框_衔接=${lines("connector", 37000)}\r\n` +
+        `编辑框_后缀=${lines("suffix", 37000)}\r\n`, maxBuffer: 1 << 24 })]),
+    Buffer.concat([header, Buffer.from(lines("phrase", 3300000))]),
+  ];
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "quillora-bench-"));
+  for (const bytes of files) {
+    // Playwright hands over larger files by their path.
+    const file = path.join(dir, "config.ini");
+    fs.writeFileSync(file, bytes);
+    const context = await browser.newContext();
+    const importer = await openPage(browser, { context, clipboard: false });
+    await importer.evaluate(() => {
+      window.__frames = [];
+      const tick = (t) => { window.__frames.push(t); requestAnimationFrame(tick); };
+      requestAnimationFrame(tick);
+      document.getElementById("file-note").textContent = "";
+    });
+    const t0 = await importer.evaluate(() => performance.now());
+    const started = Date.now();
+    await importer.locator("#import").setInputFiles(file);
+    let said = null;
+    while (Date.now() - started < 20000) {
+      said = await Promise.race([importer.evaluate(() => {
+        const note = document.getElementById("file-note");
+        return /^(已导入|“)/.test(note.textContent) && !note.hasAttribute("aria-busy")
+          ? { note: note.textContent.slice(0, 40), t: performance.now() } : null;
+      }), new Promise((r) => setTimeout(() => r(null), 2000))]);
+      if (said) break;
+      await new Promise((r) => setTimeout(r, 20));
+    }
+    if (said) {
+      const longest = await importer.evaluate(([a, b]) => {
+        const f = window.__frames.filter((t) => t >= a && t <= b + 50);
+        let gap = f.length ? f[0] - a : b - a;
+        for (let i = 1; i < f.length; i++) gap = Math.max(gap, f[i] - f[i - 1]);
+        return gap;
+      }, [t0, said.t]);
+      console.log(`import of a ${(bytes.length / 1048576).toFixed(1)} MB config.ini: "${said.note}…" after ` +
+        `${ms(said.t - t0)}; longest without painting ${ms(longest)}`);
+    } else {
+      console.log(`import of a ${(bytes.length / 1048576).toFixed(1)} MB config.ini: not done after 20 s`);
+    }
+    await context.close();
+  }
+  fs.rmSync(dir, { recursive: true });
 }
 await browser.close();

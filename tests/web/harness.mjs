@@ -102,7 +102,8 @@ export async function importSettings(page, bytes, name = "config.ini") {
   await page.evaluate(() => { document.getElementById("file-note").textContent = ""; });
   await page.getByLabel("导入 config.ini", { exact: true })
     .setInputFiles({ name, mimeType: "application/octet-stream", buffer: Buffer.from(bytes) });
-  await waitUntil(page, () => document.getElementById("file-note").textContent !== "");
+  await waitUntil(page, () => document.getElementById("file-note").textContent !== "" &&
+    !document.getElementById("file-note").hasAttribute("aria-busy"));
   return page.locator("#file-note").textContent();
 }
 

@@ -1,13 +1,13 @@
-// A click that takes long or fails: lists whose texts coincide (the count of distinct headlines
-// after the headlines, in the page's worker), a page without workers, the window's 16 MiB cap,
-// and a batch that fails, which keeps the last result.
+// What takes long or fails: lists whose texts coincide (the count of distinct headlines after
+// the headlines, in the page's worker), a page without workers, the window's 16 MiB cap, a
+// batch that fails, which keeps the last result, and large settings files.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { launch, openPage, setBoxes, linesOf, waitUntil } from "./harness.mjs";
+import { launch, openPage, setBoxes, linesOf, waitUntil, importSettings, listsOf } from "./harness.mjs";
 
 const cli = process.env.QUILLORA_CLI || path.resolve("build/host/bin/quillora-cli");
 let browser;
@@ -50,9 +50,14 @@ test("lists whose texts coincide: the headlines at once, the page painting while
   await waitUntil(page, () => /正在统计/.test(document.getElementById("figures").textContent));
   assert.equal(linesOf(await page.locator("#result").inputValue()).length, 10);
   assert.equal(await page.locator("#figures").getAttribute("aria-busy"), "true");
+  // Another click while the count runs: its headlines, and its own count.
+  await page.locator("#count").fill("5");
+  await click(page);
+  await waitUntil(page, () => /共 5 条/.test(document.getElementById("figures").textContent));
+  assert.equal(linesOf(await page.locator("#result").inputValue()).length, 5);
   await waitUntil(page, () => !document.getElementById("figures").hasAttribute("aria-busy"), 120000);
   const zh = (n) => BigInt(n).toLocaleString("en-US");
-  assert.match(await text(page, "figures"), new RegExp(`共 10 条标题.*能组成 ${zh(low)} 到 ${zh(high)} 个不同的标题`));
+  assert.match(await text(page, "figures"), new RegExp(`共 5 条标题.*能组成 ${zh(low)} 到 ${zh(high)} 个不同的标题`));
   // The count took seconds; the page went on painting meanwhile. (The whole count on the page's
   // own thread held it still for all of them.)
   const gap = await page.evaluate(() => Math.max(...window.frameTimes.slice(1).map((t, i) => t - window.frameTimes[i])));
@@ -83,6 +88,9 @@ test("the window's cap: a batch stops before its result passes 16 MiB, and says 
   assert.match(await text(page, "figures"), new RegExp(`共 ${made} 条标题`));
   const [download] = await Promise.all([page.waitForEvent("download"), button(page, "下载").click()]);
   assert.equal(fs.statSync(await download.path()).size, made * 21005);
+  // 5.6 million characters would hold the page still in the box: it shows the first headlines.
+  assert.match(await text(page, "box-note"), new RegExp(`只显示前 \\d+ 条.*全部 ${made} 条`));
+  assert.ok(await button(page, "显示全部").isVisible());
   await page.context().close();
 });
 
@@ -105,5 +113,40 @@ test("a batch that fails: the last result stays and the page says what went wron
   assert.equal(await page.locator("#result").inputValue(), "上一次的结果\n");
   assert.equal(await text(page, "figures"), "上一次的数字");
   assert.ok(await button(page, "生成标题").isEnabled());
+  await page.context().close();
+});
+
+test("a settings file too large to edit in a text box is refused at once; a large one fills box by box", async () => {
+  const cp936 = (text) => execFileSync("iconv", ["-f", "UTF-8", "-t", "CP936"], { input: text, maxBuffer: 1 << 24 });
+  const page = await openPage(browser, { initScript: () => {
+    // The note as each painted frame shows it.
+    window.notesSeen = [];
+    const look = () => {
+      const note = document.getElementById("file-note");
+      const text = note ? note.textContent : "";
+      if (text !== window.notesSeen[window.notesSeen.length - 1]) window.notesSeen.push(text);
+      requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
+  } });
+  const before = await listsOf(page);
+  const tooLarge = Buffer.concat([cp936("[编辑框]\r\n编辑框_前缀="), Buffer.alloc(2 * 1048576, "a")]);
+  assert.match(await importSettings(page, tooLarge), /太大了.*最多导入 2\.0 MB.*页面没有改动/);
+  assert.deepEqual(await listsOf(page), before);
+
+  // Three lists of 37 000 lines: 1.9 MB.
+  const list = (tag) => Array.from({ length: 37000 }, (_, i) => `${tag}${i}`);
+  const lists = { prefixes: list("prefix"), connectors: list("connector"), suffixes: list("suffix") };
+  const file = cp936("[编辑框]\r\n" + Object.entries({ 前缀: lists.prefixes, 衔接: lists.connectors, 后缀: lists.suffixes })
+    .map(([key, lines]) => `编辑框_${key}=${lines.join("><br><")}\r\n`).join(""));
+  assert.ok(file.length > 1.8 * 1048576 && file.length < 2 * 1048576, `${file.length} bytes`);
+  await page.evaluate(() => { window.notesSeen = []; });
+  assert.match(await importSettings(page, file), /已导入/);
+  const now = await listsOf(page);
+  for (const name of Object.keys(lists)) assert.deepEqual(linesOf(now[name]), lists[name], name);
+  const seen = await page.evaluate(() => window.notesSeen);
+  for (const label of ["前缀列表", "衔接列表", "后缀列表"]) {
+    assert.ok(seen.some((note) => note.includes(`正在导入“config.ini”：${label}`)), `never painted: ${label} (${seen})`);
+  }
   await page.context().close();
 });
