@@ -166,6 +166,10 @@ SettingsValue SettingsFile::Get(std::string_view key) const {
   return value;
 }
 
+bool SettingsFile::Has(std::string_view key) const {
+  return doc_.Get(InDocument(settings_keys::kSection), InDocument(key)).has_value();
+}
+
 void SettingsFile::Set(std::string_view key, std::string_view text) {
   doc_.Set(InDocument(settings_keys::kSection), InDocument(key), InDocument(EscapeBoxText(text)));
 }
