@@ -63,11 +63,7 @@ class Program {
   void RaiseEvent(std::string_view source, Event event);
 
   // Dispatches one message as the loop does, the window's own keys first.
-  void Dispatch(const MSG& msg) {
-    if (window_.PreTranslate(msg)) return;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+  void Dispatch(const MSG& msg);
 
   // Runs the message loop for a while inside a handler, so that the window goes on answering
   // (painting, typing, other programs' messages) while the handler waits.
@@ -141,6 +137,17 @@ LRESULT CALLBACK NameTheButtons(int code, WPARAM wparam, LPARAM lparam) {
   return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
+// A warning with 重试 and 取消, owned by `owner` (or by no window, with `flags` such as
+// MB_TASKMODAL); true for 重试.
+bool AskRetryOrCancel(HWND owner, const wchar_t* text, UINT flags) {
+  g_button_hook = SetWindowsHookExW(WH_CBT, NameTheButtons, nullptr, GetCurrentThreadId());
+  const int answer =
+      MessageBoxW(owner, text, L"Quillora", MB_RETRYCANCEL | MB_ICONWARNING | flags);
+  if (g_button_hook != nullptr) UnhookWindowsHookEx(g_button_hook);
+  g_button_hook = nullptr;
+  return answer == IDRETRY;
+}
+
 // Tells the user that the lists could not be saved, where and why; true for 重试.
 bool AskToTryAgain(const Path& path, const std::string& reason) {
   std::wstring text = L"没能把列表和标题数保存到\n";
@@ -155,12 +162,7 @@ bool AskToTryAgain(const Path& path, const std::string& reason) {
                         text.data() + used, n);
   }
   text += L"。\n\n点“重试”再保存一次；点“取消”关闭窗口，这次的修改不保存。";
-  g_button_hook = SetWindowsHookExW(WH_CBT, NameTheButtons, nullptr, GetCurrentThreadId());
-  const int answer = MessageBoxW(nullptr, text.c_str(), L"Quillora",
-                                 MB_RETRYCANCEL | MB_ICONWARNING | MB_TASKMODAL | MB_SETFOREGROUND);
-  if (g_button_hook != nullptr) UnhookWindowsHookEx(g_button_hook);
-  g_button_hook = nullptr;
-  return answer == IDRETRY;
+  return AskRetryOrCancel(nullptr, text.c_str(), MB_TASKMODAL | MB_SETFOREGROUND);
 }
 
 void Program::SaveSettings(ULONGLONG try_ms, bool ask) {
@@ -169,6 +171,26 @@ void Program::SaveSettings(ULONGLONG try_ms, bool ask) {
     const SaveResult result = SaveTrying(try_ms, path);
     if (result.saved || !result.edits || !ask || !AskToTryAgain(path, result.reason)) return;
   }
+}
+
+void DispatchPlainly(const MSG& msg) {
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
+}
+
+// Dispatches every message waiting in the queue. The quit message ends it, false, and is posted
+// again for the loop that waits for it.
+template <typename Handle>
+bool DispatchWaitingMessages(Handle dispatch) {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return false;
+    }
+    dispatch(msg);
+  }
+  return true;
 }
 
 const Binding* BindingOf(std::string_view source, Event event) {
@@ -209,17 +231,14 @@ void Program::RaiseEvent(std::string_view source, Event event) {
   window_.ReleaseCloses();
 }
 
+void Program::Dispatch(const MSG& msg) {
+  if (!window_.PreTranslate(msg)) DispatchPlainly(msg);
+}
+
 void Program::KeepAnswering(DWORD milliseconds) {
   const DWORD start = GetTickCount();
   for (;;) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop that waits for it
-        return;
-      }
-      Dispatch(msg);
-    }
+    if (!DispatchWaitingMessages([this](const MSG& msg) { Dispatch(msg); })) return;
     const DWORD waited = GetTickCount() - start;
     if (waited >= milliseconds) return;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds - waited, QS_ALLINPUT);
@@ -227,30 +246,19 @@ void Program::KeepAnswering(DWORD milliseconds) {
 }
 
 bool Program::AskToRetryTheClipboard() {
-  return MessageBoxW(window_.hwnd(),
-                     L"标题已在结果框中，但没有放到剪贴板上：剪贴板被另一个程序占用，"
-                     L"一直没能打开。\r\n\r\n"
-                     L"点“重试”再放一次；点“取消”，剪贴板保持原样，标题仍可从结果框中复制。",
-                     L"Quillora", MB_RETRYCANCEL | MB_ICONWARNING) == IDRETRY;
+  return AskRetryOrCancel(window_.hwnd(),
+                          L"标题已在结果框中，但没有放到剪贴板上：剪贴板被另一个程序占用，"
+                          L"一直没能打开。\n\n"
+                          L"点“重试”再放一次；点“取消”，剪贴板保持原样，标题仍可从结果框中复制。",
+                          0);
 }
 
-void DispatchWaitingMessages() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      return;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
 
 bool Program::LoadWindow(HINSTANCE instance) {
-  DispatchWaitingMessages();
+  DispatchWaitingMessages(DispatchPlainly);
   HoldEvents();
   const bool created = window_.Create(instance);
-  DispatchWaitingMessages();
+  DispatchWaitingMessages(DispatchPlainly);
   ReleaseEvents();
   if (!created) return false;
   clipboard_ = std::make_unique<Win32Clipboard>(

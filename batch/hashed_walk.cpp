@@ -124,34 +124,42 @@ std::optional<HeadlineSpace::Hashed> HeadlineSpace::HashMoving() const {
   auto over = [&](const TextTable& table) {
     return work + compared / kBytesCompared > work_limit_ || table.Entries().size() > most_hashed_;
   };
-  Hashed out;
-
-  // Fixed prefixes: the connector and the suffix tell the texts apart; the shortest connector
-  // is the canonical cut.
-  if (!p_.fixed.empty()) {
-    TextTable table;
-    for (const std::uint32_t c : c_.moving) {
-      const std::uint64_t joined = HashJoin(c_.hash[c], sep_hash, sep_shift);
-      for (std::uint32_t s = 0; s < s_.Size(); ++s) {
+  // Each of `firsts` (phrases of `a`) joined with each phrase of `b` by the separator: an entry
+  // for each distinct join, represented by its canonical cut (the shortest first phrase; two
+  // cuts of one text never have firsts of one length). False when the bounds were reached.
+  auto join_each = [&](const Distinct& a, const std::vector<std::uint32_t>& firsts,
+                       const Distinct& b, const std::vector<std::uint64_t>& b_shift,
+                       TextTable& table) {
+    for (const std::uint32_t x : firsts) {
+      const std::uint64_t joined = HashJoin(a.hash[x], sep_hash, sep_shift);
+      for (std::uint32_t y = 0; y < b.Size(); ++y) {
         work += kJoinWork;
-        const std::string_view mine[3] = {c_.text[c], sep, s_.text[s]};
+        const std::string_view mine[3] = {a.text[x], sep, b.text[y]};
         bool added = false;
         TextTable::Entry& e = table.Find(
-            HashJoin(joined, s_.hash[s], s_shift[s]), mine[0].size() + sep.size() + mine[2].size(),
+            HashJoin(joined, b.hash[y], b_shift[y]), mine[0].size() + sep.size() + mine[2].size(),
             [&](const TextTable::Entry& other) {
-              const std::string_view theirs[3] = {c_.text[other.part[0]], sep,
-                                                  s_.text[other.part[1]]};
+              const std::string_view theirs[3] = {a.text[other.part[0]], sep,
+                                                  b.text[other.part[1]]};
               return SameJoin(mine, 3, theirs, 3, compared);
             },
             added);
-        if (added || c_.text[c].size() < c_.text[e.part[0]].size()) {
-          e.part[0] = c;
-          e.part[1] = s;
+        if (added || a.text[x].size() < a.text[e.part[0]].size()) {
+          e.part[0] = x;
+          e.part[1] = y;
         }
-        e.weight += static_cast<double>(c_.multiplicity[c]) * s_.multiplicity[s];
-        if (over(table)) return std::nullopt;
+        e.weight += static_cast<double>(a.multiplicity[x]) * b.multiplicity[y];
+        if (over(table)) return false;
       }
     }
+    return true;
+  };
+  Hashed out;
+
+  // Fixed prefixes: the connector and the suffix tell the texts apart.
+  if (!p_.fixed.empty()) {
+    TextTable table;
+    if (!join_each(c_, c_.moving, s_, s_shift, table)) return std::nullopt;
     std::vector<TextTable::Entry> pairs = table.Entries();
     std::sort(pairs.begin(), pairs.end(), [](const TextTable::Entry& x, const TextTable::Entry& y) {
       return std::make_pair(x.part[0], x.part[1]) < std::make_pair(y.part[0], y.part[1]);
@@ -163,32 +171,9 @@ std::optional<HeadlineSpace::Hashed> HeadlineSpace::HashMoving() const {
   }
 
   if (p_.moving.empty()) return out;
-  // Moving prefixes: first the distinct joins of prefix and connector, each represented by its
-  // canonical cut (the shortest prefix, then the shortest connector) ...
+  // Moving prefixes: first the distinct joins of prefix and connector ...
   TextTable joins;
-  for (const std::uint32_t p : p_.moving) {
-    const std::uint64_t joined = HashJoin(p_.hash[p], sep_hash, sep_shift);
-    for (std::uint32_t c = 0; c < c_.Size(); ++c) {
-      work += kJoinWork;
-      const std::string_view mine[3] = {p_.text[p], sep, c_.text[c]};
-      bool added = false;
-      TextTable::Entry& e = joins.Find(
-          HashJoin(joined, c_.hash[c], c_shift[c]), mine[0].size() + sep.size() + mine[2].size(),
-          [&](const TextTable::Entry& other) {
-            const std::string_view theirs[3] = {p_.text[other.part[0]], sep,
-                                                c_.text[other.part[1]]};
-            return SameJoin(mine, 3, theirs, 3, compared);
-          },
-          added);
-      if (added || std::make_pair(p_.text[p].size(), c_.text[c].size()) <
-                       std::make_pair(p_.text[e.part[0]].size(), c_.text[e.part[1]].size())) {
-        e.part[0] = p;
-        e.part[1] = c;
-      }
-      e.weight += static_cast<double>(p_.multiplicity[p]) * c_.multiplicity[c];
-      if (over(joins)) return std::nullopt;
-    }
-  }
+  if (!join_each(p_, p_.moving, c_, c_shift, joins)) return std::nullopt;
   if (std::uint64_t{joins.Entries().size()} * s_.Size() > (work_limit_ - work) / kJoinWork) {
     return std::nullopt;
   }

@@ -13,7 +13,6 @@ Each timing is the best of three runs. With --against, another build (an earlier
 takes its turns beside this one in each measurement, and the ratios between the two are
 printed too.
 """
-import argparse
 import os
 import shutil
 import subprocess
@@ -22,14 +21,12 @@ import tempfile
 import threading
 import time
 
-parser = argparse.ArgumentParser()
-parser.add_argument("cli", nargs="?", default="build/host/bin/quillora-cli")
-parser.add_argument("--against", help="another quillora-cli, measured in the same turns")
-options = parser.parse_args()
-builds = {"quillora-cli": os.path.abspath(options.cli)}
-if options.against:
-    builds["--against"] = os.path.abspath(options.against)
-cli = builds["quillora-cli"]
+import cli_builds
+
+cli, against = cli_builds.builds()
+builds = {"quillora-cli": cli}
+if against:
+    builds["--against"] = against
 
 
 def drained(stream):
@@ -81,7 +78,7 @@ try:
     for name in builds:
         print("  ratio %s/cat  %.2f%s" % ("cli" if name == "quillora-cli" else "against", best[name] / best["cat"],
                                            "   (goal: at most 1.5)" if name == "quillora-cli" else ""))
-    if options.against:
+    if against:
         print("  ratio cli/against  %.2f" % (best["quillora-cli"] / best["--against"]))
 
     print("peak resident memory, written into a pipe that is read and thrown away")

@@ -13,22 +13,19 @@ ratio to `-n 1000` without --unique; with --against, the same for another build 
 commit's, say) on the next line. Each timing is the best of two runs; a run that does not end
 within 120 s counts as a failure.
 """
-import argparse
 import os
 import random
 import resource
 import shutil
 import subprocess
-import sys
 import tempfile
 
-parser = argparse.ArgumentParser()
-parser.add_argument("cli", nargs="?", default="build/host/bin/quillora-cli")
-parser.add_argument("--against", help="another quillora-cli, measured on the same lists")
-options = parser.parse_args()
-builds = {"": os.path.abspath(options.cli)}
-if options.against:
-    builds["  --against"] = os.path.abspath(options.against)
+import cli_builds
+
+cli, against = cli_builds.builds()
+builds = {"": cli}
+if against:
+    builds["  --against"] = against
 
 
 def timed(args):

@@ -16,7 +16,6 @@ Each timing is the best of three runs, the runs of one comparison taking turns; 
 time (user + system) is printed beside the wall time, as it depends less on the other load of
 a shared machine.
 """
-import argparse
 import os
 import re
 import shutil
@@ -25,12 +24,9 @@ import sys
 import tempfile
 import time
 
-parser = argparse.ArgumentParser()
-parser.add_argument("cli", nargs="?", default="build/host/bin/quillora-cli")
-parser.add_argument("--against", help="another quillora-cli, measured in the same turns")
-options = parser.parse_args()
-cli = os.path.abspath(options.cli)
-against = os.path.abspath(options.against) if options.against else None
+import cli_builds
+
+cli, against = cli_builds.builds()
 N = 10_000_000
 
 

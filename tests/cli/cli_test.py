@@ -7,6 +7,7 @@ CSV and JSON Lines output is read back with Python's csv and json modules.
 """
 import collections
 import csv
+import hashlib
 import io
 import json
 import math
@@ -142,12 +143,16 @@ class Cli(unittest.TestCase):
             signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
             resource.setrlimit(resource.RLIMIT_FSIZE, (100000, 100000))
 
-        r = run("-n", "100000", "-o", target, preexec=small_files)
-        self.assertEqual(r.returncode, 1)
-        self.assertIn(target + ": File too large", r.stderr.decode())
-        with open(target) as f:
-            self.assertEqual(f.read(), "old content\n")
-        self.assertEqual(os.listdir(self.dir), ["out.txt"])  # no temporary file left either
+        # Past the limit in the middle of the run, and in the last write (2000 headlines are
+        # written at the end, in one piece).
+        for n in ("100000", "2000"):
+            with self.subTest(n=n):
+                r = run("-n", n, "-o", target, preexec=small_files)
+                self.assertEqual(r.returncode, 1)
+                self.assertIn(target + ": File too large", r.stderr.decode())
+                with open(target) as f:
+                    self.assertEqual(f.read(), "old content\n")
+                self.assertEqual(os.listdir(self.dir), ["out.txt"])  # no temporary file either
         r = run("-o", os.path.join(self.dir, "no-such-dir", "out.txt"))
         self.assertEqual(r.returncode, 1)
         self.assertIn("No such file", r.stderr.decode())
@@ -557,6 +562,21 @@ class Cli(unittest.TestCase):
                 self.assertEqual(self.lines(run("-n", "3", "--seed", "42", *args)), want)
         self.assertEqual(self.lines(run("-n", "2", "--seed", "0")),
                          ["专家提醒,钓鱼高手的独门绝技,太暖心了", "内行人才知道,保温杯里不能泡的东西,这个结局谁也没想到"])
+        # And 2000 of them, by the SHA-256 of their bytes (the first 16 digits), on every path a
+        # batch takes: plain, without repeats, within limits loose and tight, in JSON Lines.
+        digests = [
+            ([], "80c3cbc90de343dd"),
+            (["--unique"], "fce0a084bfebce71"),
+            (["--max-chars", "30"], "674277d773872891"),
+            (["--min-chars", "25", "--max-chars", "26", "--separator", "，"], "71181df6c8c860fe"),
+            (["--unique", "--max-chars", "30"], "d3f1db34e83a4445"),
+            (["--max-chars", "17"], "db0dcf12218a28ea"),
+            (["--format", "jsonl", "--min-chars", "33"], "ecd2f7b4518a3461"),
+        ]
+        for args, want in digests:
+            with self.subTest(args=args):
+                out = run("-n", "2000", "--seed", "42", *args).stdout
+                self.assertEqual(hashlib.sha256(out).hexdigest()[:16], want)
 
     # ---- picking ---------------------------------------------------------------------------
 
@@ -760,7 +780,7 @@ class Cli(unittest.TestCase):
 
     def test_separator_gbk_cannot_hold(self):
         out = os.path.join(self.dir, "out.txt")
-        for args in ([], ["--format", "jsonl"], ["--stats"]):
+        for args in ([], ["--format", "jsonl"], ["--stats"], ["--stats", "--format", "csv"]):
             with self.subTest(args=args):
                 r = run("--separator", "😀", "--encoding", "gbk", "-o", out, *args)
                 self.assertEqual(r.returncode, 1)

@@ -45,8 +45,10 @@ class ClipboardHold {
 // Posts a click of the generate button (the driver holds the clipboard, so a sent click would
 // not come back before the program gives up) and waits until the result box shows the
 // headlines, which it does before the program turns to the clipboard. A program that waited
-// without answering shows them only once it has given up.
+// without answering shows them only once it has given up. The box is emptied first, so that
+// what it held before the click is not taken for the new headlines.
 std::string ClickAndWaitForHeadlines(const App& app) {
+  app.SetText(kResultBox, "");
   PostMessageW(app.Control(kGenerateButton), BM_CLICK, 0, 0);
   std::string result;
   if (!WaitUntil([&] { return !(result = app.Text(kResultBox)).empty(); }, 30000)) {
@@ -119,11 +121,12 @@ void ClipboardHeld(const Args&) {
     const std::string said = Gbk(WindowTextOfTree(box));
     Check(said.find("结果框") != std::string::npos && said.find("剪贴板") != std::string::npos,
           "the message does not say that the headlines are in the result box but not on the "
-          "clipboard: " + Show(said));
+          "clipboard: " +
+              Show(said));
     Check(hold.Unicode() == kOldClipboard,
           "the clipboard changed while another program held it: " + Show(Gbk(hold.Unicode())));
     hold.Release();
-    AnswerMessageBox(box, IDRETRY);
+    Press(box, IDRETRY);
     WaitForClipboardToHoldTheResult(app, "after 重试");
   }
 
@@ -136,7 +139,7 @@ void ClipboardHeld(const Args&) {
       result = ClickAndWaitForHeadlines(app);
       const HWND box = app.WaitForMessageBox();
       hold.Release();
-      AnswerMessageBox(box, IDCANCEL);
+      Press(box, IDCANCEL);
       Check(WaitUntil([&] { return app.OtherTopLevelWindows().empty(); }, 20000),
             "the message box stayed after 取消");
     }

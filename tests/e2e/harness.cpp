@@ -668,20 +668,11 @@ HWND App::WaitForMessageBox(DWORD timeout_ms) const {
           GetClassNameW(h, cls, 64);
           if (std::wstring_view(cls) == L"#32770") box = h;
         }
-        return box != nullptr;
+        return box != nullptr || !Running();
       },
       timeout_ms);
   if (box == nullptr) Fail("no message box appeared; " + Seen());
   return box;
-}
-
-void AnswerMessageBox(HWND box, int button) {
-  const HWND h = GetDlgItem(box, button);
-  if (h == nullptr || !IsWindowVisible(h)) {
-    Fail("the message box has no button " + std::to_string(button) + ": " +
-         Show(Gbk(WindowTextOfTree(box))));
-  }
-  PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(h));
 }
 
 // ---- Input and clipboard --------------------------------------------------------------------

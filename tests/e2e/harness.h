@@ -158,7 +158,8 @@ class App {
   std::vector<HWND> OtherTopLevelWindows() const;
 
   // Waits until the program shows a message box (a dialog of class #32770) and returns it;
-  // fails the case, saying what was seen, when none comes within `timeout_ms`.
+  // fails the case, saying what was seen, when the program ends first or none comes within
+  // `timeout_ms`.
   HWND WaitForMessageBox(DWORD timeout_ms = 30000) const;
 
  private:
@@ -181,10 +182,6 @@ bool WaitUntil(Condition condition, DWORD timeout_ms = 10000) {
 // The texts of a window and of its children (a message box: its message and its buttons),
 // joined by " | ".
 std::wstring WindowTextOfTree(HWND h);
-
-// Presses a button of a message box (IDOK, IDRETRY, IDCANCEL, ...) as a click would; fails the
-// case when the box has no such button.
-void AnswerMessageBox(HWND box, int button);
 
 // ---- Input and clipboard --------------------------------------------------------------------
 

@@ -126,13 +126,7 @@ std::wstring TextOf(HWND h) {
 }  // namespace
 
 HWND WaitForSaveQuestion(App& app) {
-  std::vector<HWND> boxes;
-  if (!WaitUntil([&] { return !(boxes = app.OtherTopLevelWindows()).empty() || !app.Running(); },
-                 120000) ||
-      boxes.empty()) {
-    Fail("no message box came when config.ini could not be saved; " + app.Seen());
-  }
-  return boxes.front();
+  return app.WaitForMessageBox(120000);
 }
 
 void CheckSaveQuestion(HWND box, const std::wstring& path, std::wstring_view reason) {

@@ -72,6 +72,12 @@ TEST(Pcg32, BoundedDrawsAreUniform) {
               ChiSquareCritical(static_cast<double>(c.bins - 1)))
         << "bound " << c.bound;
   }
+  // A bound above 2^32 whose set bits lie far apart: every low bit of the draw is random too,
+  // not only the ones under the bound's own bits.
+  std::vector<double> low(64, 0);
+  const int draws = 64000;
+  for (int i = 0; i < draws; ++i) low[rng.Below64((std::uint64_t{1} << 40) + 7) % 64] += 1;
+  EXPECT_LT(ChiSquare(low, draws / 64.0), ChiSquareCritical(63));
 }
 
 // ---- Reading lists -----------------------------------------------------------------------
@@ -215,6 +221,35 @@ TEST(OutputFormat, FieldsAreEscapedForTheirFormat) {
     EXPECT_EQ(line, "before|" + l.want);
   }
   EXPECT_EQ(OutputHeader(OutputFormat::kCsv, "\r\n"), "prefix,connector,suffix\r\n");
+}
+
+// The writer copies short pieces as blocks of a fixed size: it must stay within the room it
+// asks for, whatever the lengths, and write exactly the line.
+TEST(HeadlineWriter, WritesTheLineWithinItsRoom) {
+  // Pieces shorter and longer than a block, and a last list of short ones only, whose block
+  // copy reaches furthest beyond the line.
+  std::vector<std::string> lengths, short_ones;
+  for (const std::size_t n : {0, 1, 31, 32, 33, 100}) lengths.push_back(std::string(n, 'x'));
+  for (const std::size_t n : {0, 1, 2, 3, 4, 5}) short_ones.push_back(std::string(n, 'y'));
+  const std::array<std::vector<std::string>, 3> pieces = {lengths, lengths, short_ones};
+  for (const OutputFormat format : {OutputFormat::kText, OutputFormat::kCsv, OutputFormat::kJsonl}) {
+    const HeadlineWriter writer(pieces, LineLayout(format, "--", "\n"));
+    for (std::uint32_t p = 0; p < 6; ++p) {
+      for (std::uint32_t c = 0; c < 6; ++c) {
+        for (std::uint32_t s = 0; s < 6; ++s) {
+          std::string buffer(writer.Room() + 64, '#');
+          const char* end = writer.Write(&buffer[0], {p, c, s});
+          std::string want;
+          for (const LinePart& part : LineLayout(format, "--", "\n")) {
+            const std::uint32_t line[3] = {p, c, s};
+            want += part.before + pieces[part.list][line[part.list]] + part.after;
+          }
+          ASSERT_EQ(std::string(buffer.c_str(), end), want);
+          ASSERT_EQ(buffer.substr(writer.Room()), std::string(64, '#')) << p << c << s;
+        }
+      }
+    }
+  }
 }
 
 // ---- Distinct headlines (more in headline_space_test.cpp) ------------------------------

@@ -46,7 +46,8 @@ TEST(SplitLines, CutsAtEveryLineEnd) {
       // CR and LF are never part of a character: a lead byte without its trail is cut off.
       {"lone lead byte before a line end", "\xB0\r\nX", {"\xB0", "X"}},
       {"lone lead byte at the end", "A\r\n\xB0", {"A", "\xB0"}},
-      {"four-byte character", "\x81\x30\x8B\x32\n\x94\x39\xE6\x37",
+      {"four-byte character",
+       "\x81\x30\x8B\x32\n\x94\x39\xE6\x37",
        {"\x81\x30\x8B\x32", "\x94\x39\xE6\x37"}},
   };
   for (const auto& c : cases) {
@@ -149,8 +150,8 @@ TEST(PickRandomLine, CrLfListsGiveThePicksTheyAlwaysGave) {
     RandomGenerator rng;
     rng.reseed_offset = row.offset;
     FakeClock clock(row.tick);
-    const std::string where = "tick " + std::to_string(row.tick) + ", offset " +
-                              std::to_string(row.offset);
+    const std::string where =
+        "tick " + std::to_string(row.tick) + ", offset " + std::to_string(row.offset);
     EXPECT_EQ(PickRandomLine(mixed, rng, clock), row.from_mixed) << where;
     for (std::size_t i = 0; i < lists.size(); ++i) {
       EXPECT_EQ(PickRandomLine(lists[i], rng, clock), std::to_string(row.picks[i]))

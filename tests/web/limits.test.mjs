@@ -147,6 +147,15 @@ test("the chart: a bar per length, the part a limit cuts, a mark at each limit, 
     const width = await page.evaluate(() => document.documentElement.scrollWidth);
     assert.ok(width <= 375, `page is ${width} wide with ${marks}`);
   }
+  // A share above none and below all never shows as 0% or 100%: one choice of 2 000 is 5
+  // characters long, the others 6.
+  await setChartInputs(page, { prefixes: ["x", ...Array(1999).fill("yy")].join("\n"),
+    connectors: "c", suffixes: "d", "min-chars": "", "max-chars": "5" });
+  chart = await chartOf(page);
+  assert.ok(chart.summary.includes("；限制内 <0.1%"), chart.summary);
+  await setChartInputs(page, { "min-chars": "6", "max-chars": "" });
+  chart = await chartOf(page);
+  assert.ok(chart.summary.includes("；限制内 >99.9%"), chart.summary);
   await page.context().close();
 });
 
