@@ -46,8 +46,11 @@ bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 // Whether the text holds a private-use character that code page 936 writes with bytes that
 // this program reads as another character.
 bool HoldsDisplacedPrivateUse(std::wstring_view text) {
-  return std::any_of(text.begin(), text.end(),
-                     [](wchar_t c) { return text::IsDisplacedPrivateUse(static_cast<std::uint16_t>(c)); });
+  // Every such character lies in U+E76C..U+E864 or is U+F8F5: most texts hold none of those.
+  return std::any_of(text.begin(), text.end(), [](wchar_t c) {
+    const auto u = static_cast<std::uint16_t>(c);
+    return u >= 0xE76C && (u <= 0xE864 || u == 0xF8F5) && text::IsDisplacedPrivateUse(u);
+  });
 }
 
 // UTF-16 to UTF-8; a surrogate without its other half becomes U+FFFD.

@@ -39,9 +39,9 @@ class Batch {
   const HeadlineSpace& Space() const { return space_; }
 
   // Turns what the headlines are made of (the phrases and the separator as the output format
-  // writes them) into another encoding, before the first headline is written. When `convert`
-  // refuses a piece: false, and which one: list 0 to 2 and its line, or list 3 for the
-  // separator. Only what the format writes is converted (CSV writes no separator).
+  // writes them) into another encoding, before the first headline is written. Only what the
+  // format writes is converted (CSV writes no separator). The piece `convert` refused, if any:
+  // list 0 to 2 and its line, or list 3 for the separator; the pieces are then unusable.
   struct Refused {
     int list;
     std::size_t line;

@@ -104,7 +104,7 @@ std::optional<SettingsLists> ReadSettingsLists(std::string_view bytes, const std
   for (int i = 0; i < 3; ++i) {
     const std::optional<std::string> text = read(keys[i]);
     if (!text) return std::nullopt;
-    if (file->Get(keys[i]).present) lists.has_any_key = true;
+    if (file->Has(keys[i])) lists.has_any_key = true;
     if (text->empty()) continue;  // the window keeps its built-in list
     PhraseList list{origin + " [" + settings_keys::kSection + "] " + keys[i], {}};
     for (std::string_view line : CutListFileLines(*text)) list.lines.emplace_back(line);

@@ -103,7 +103,7 @@ SaveResult SaveEditBoxes(Form& form, Path& settings_path, std::string_view exclu
   std::vector<const Box*> written;
   for (const Box& box : saved_boxes) {
     const std::string key = Unicode(*box.name);
-    if (!box.changed && file->Get(key).present) continue;
+    if (!box.changed && file->Has(key)) continue;
     file->Set(key, Unicode(box.text));
     written.push_back(&box);
   }

@@ -23,7 +23,7 @@ constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
 const char* EncodingName(SettingsEncoding encoding) {
   switch (encoding) {
     case SettingsEncoding::kGbk: return "GBK";
-    case SettingsEncoding::kUtf8: return "UTF-8";
+    case SettingsEncoding::kUtf8:
     case SettingsEncoding::kUtf8WithMark: return "UTF-8";
     case SettingsEncoding::kUtf16Le: return "UTF-16 LE";
     case SettingsEncoding::kUtf16Be: return "UTF-16 BE";
@@ -166,12 +166,16 @@ SettingsValue SettingsFile::Get(std::string_view key) const {
   return value;
 }
 
+bool SettingsFile::Has(std::string_view key) const {
+  return doc_.Get(InDocument(settings_keys::kSection), InDocument(key)).has_value();
+}
+
 void SettingsFile::Set(std::string_view key, std::string_view text) {
   doc_.Set(InDocument(settings_keys::kSection), InDocument(key), InDocument(EscapeBoxText(text)));
 }
 
 std::string SettingsFile::Bytes() const {
-  const std::string content = doc_.Serialize();
+  std::string content = doc_.Serialize();
   switch (encoding_) {
     case SettingsEncoding::kGbk:
     case SettingsEncoding::kUtf8:

@@ -79,6 +79,9 @@ class SettingsFile {
   // The value of `key` (UTF-8) in section [编辑框].
   SettingsValue Get(std::string_view key) const;
 
+  // Whether section [编辑框] holds `key`, its value empty or not (without reading the value).
+  bool Has(std::string_view key) const;
+
   // Sets `key` (UTF-8) in section [编辑框] to `text` (valid UTF-8), escaped, in the file's
   // encoding; every other line stays as it was.
   void Set(std::string_view key, std::string_view text);

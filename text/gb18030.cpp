@@ -381,19 +381,21 @@ bool IsDisplacedPrivateUse(std::uint32_t code_point) {
 }
 
 bool CodePage936ReadsAlike(std::string_view text) {
+  // Called for every text the window shows: most bytes are passed over without a call.
   for (std::size_t pos = 0; pos < text.size();) {
-    const unsigned char b = static_cast<unsigned char>(text[pos]);
-    if (b < 0x81) {
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    if (!IsLeadByte(text[pos]) || pos + 1 == text.size()) {
       ++pos;
       continue;
     }
-    const std::size_t length = CharLength(text, pos);
-    if (length == 4) return false;
-    if (length == 2 &&
-        TwoByteCharacter(b, static_cast<unsigned char>(text[pos + 1])) != kNoCodePoint) {
+    if (IsFourByteCharAt(text, pos)) return false;
+    const bool may_be_ours = lead == 0xA2 || lead == 0xA3 || lead == 0xA6 || lead == 0xA8 ||
+                             lead == 0xA9 || lead == 0xFE;
+    if (may_be_ours &&
+        TwoByteCharacter(lead, static_cast<unsigned char>(text[pos + 1])) != kNoCodePoint) {
       return false;
     }
-    pos += length;
+    pos += 2;
   }
   return true;
 }

@@ -338,32 +338,36 @@ void SettingsHeldFile(const Args&) {
     hold.Release();
     CheckBytes("config.ini after 取消", file, ReadFileBytes(path).value_or("(unreadable)"));
   }
-  // Held for a moment only: the program's own tries get it saved, and nothing is asked.
+  // Held for a moment only: the program's own tries get it saved, and nothing is asked. The
+  // file is let go once the program has tried and failed: it writes config.ini.tmp beside it
+  // and removes it again when it cannot put it in place.
   {
     Step step("held for a moment");
     TempDir dir("held");
-    const std::wstring path = dir.File(L"config.ini");
+    const std::wstring path = dir.File(L"config.ini"), temp = dir.File(L"config.ini.tmp");
     WriteFileBytes(path, file);
     App app(dir);
     app.SetText(kPrefixBox, "稍后保存的前缀");
-    HeldFile hold(path, 0);
-    const HWND window = app.window();
-    PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-    // The window goes before the save is tried; the file is let go right after.
-    if (!WaitUntil([&] { return !IsWindowVisible(window); }, 120000)) {
-      Fail("the window did not go; " + app.Seen());
-    }
-    const ULONGLONG gone = GetTickCount64();
+    HeldFile hold(path, FILE_SHARE_READ);
+    const HANDLE change =
+        FindFirstChangeNotificationW(dir.path().c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
+    if (change == INVALID_HANDLE_VALUE) Fail("cannot watch the program's folder");
+    PostMessageW(app.window(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    const bool tried = WaitForSingleObject(change, 120000) == WAIT_OBJECT_0 &&
+                       WaitUntil([&] { return !FileExists(temp); }, 120000);
+    FindCloseChangeNotification(change);
+    if (!tried) Fail("the program did not try to save; " + app.Seen());
+    const ULONGLONG failed = GetTickCount64();
     hold.Release();
-    const ULONGLONG late = GetTickCount64() - gone;
+    const ULONGLONG late = GetTickCount64() - failed;
     std::vector<HWND> boxes;
     WaitUntil([&] { return !app.Running() || !(boxes = app.OtherTopLevelWindows()).empty(); },
               120000);
     if (!boxes.empty()) {
       // Only a machine too busy to let go of the file within the program's tries gets here.
-      Check(late > 1000, "the program asked although the file was free after " +
-                             std::to_string(late) + " ms");
-      std::printf("note: the file was let go %llu ms after the window went; the program asked\n",
+      Check(late > 1000, "the program asked although the file was free " +
+                             std::to_string(late) + " ms after its first try");
+      std::printf("note: the file was let go %llu ms after the first try; the program asked\n",
                   late);
       Press(boxes.front(), IDRETRY);
     }

@@ -229,8 +229,8 @@ def main():
             return html[:at] + (b"A" if html[at:at + 1] != b"A" else b"B") + html[at + 1:]
 
         def build_path_in_data(module):
+            # As a string of the engine's data would hold it: after the NUL ending the one before.
             start, _ = section(module, "data")
-            # After a NUL, as a C string of its own: the byte before it could be part of a word.
             return overwrite(module, start + 16, b"\0/home/dev/quillora/")
 
         def append_byte(name):

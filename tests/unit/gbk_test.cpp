@@ -288,6 +288,21 @@ TEST(WindowText, EveryCodePointComesBack) {
   }
 }
 
+// The window's fast path: code page 936 alone, unless a character of ours is there, found at
+// character starts only.
+TEST(WindowText, WhenCodePage936ReadsAlike) {
+  const struct {
+    std::string text;
+    bool alike;
+  } cases[] = {
+      {"abc \x80", true},          {"\xB0\xA1\xD5\xF0", true},  {"\xA6\xD9", false},
+      {"\x80\xA6\xD9", false},     {"\xFF\xA6\xD9", false},     {"x\xFE\x9F", false},
+      {"\xB0\xA6\xD9", true},      // A6 is the second byte of B0A6
+      {"\x81\x30\x81\x30", false}, {"\xA6", true},              {"\xA2\xE3", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CodePage936ReadsAlike(c.text), c.alike) << c.text;
+}
+
 TEST(WindowText, WhatDoesNotConvertIsReported) {
   std::string out;
   std::size_t bad = 99;
