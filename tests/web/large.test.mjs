@@ -24,10 +24,14 @@ async function click(page) {
   await button(page, "生成标题").click();
 }
 
-// Records the time of every animation frame from now on in window.frameTimes.
-const recordFrames = (page) => page.evaluate(() => {
-  window.frameTimes = [performance.now()];
-  const tick = (t) => { window.frameTimes.push(t); requestAnimationFrame(tick); };
+// Counts, from now on, the animation frames painted while the figures say that the count is
+// under way (window.framesWhileCounting).
+const countFramesWhileCounting = (page) => page.evaluate(() => {
+  window.framesWhileCounting = 0;
+  const tick = () => {
+    if (/正在统计/.test(document.getElementById("figures").textContent)) window.framesWhileCounting++;
+    requestAnimationFrame(tick);
+  };
   requestAnimationFrame(tick);
 });
 
@@ -45,7 +49,7 @@ test("lists whose texts coincide: the headlines at once, the page painting while
 
   const page = await openPage(browser);
   await setBoxes(page, { ...lists, count: "10" });
-  await recordFrames(page);
+  await countFramesWhileCounting(page);
   await click(page);
   await waitUntil(page, () => /正在统计/.test(document.getElementById("figures").textContent));
   assert.equal(linesOf(await page.locator("#result").inputValue()).length, 10);
@@ -58,10 +62,11 @@ test("lists whose texts coincide: the headlines at once, the page painting while
   await waitUntil(page, () => !document.getElementById("figures").hasAttribute("aria-busy"), 120000);
   const zh = (n) => BigInt(n).toLocaleString("en-US");
   assert.match(await text(page, "figures"), new RegExp(`共 5 条标题.*能组成 ${zh(low)} 到 ${zh(high)} 个不同的标题`));
-  // The count took seconds; the page went on painting meanwhile. (The whole count on the page's
-  // own thread held it still for all of them.)
-  const gap = await page.evaluate(() => Math.max(...window.frameTimes.slice(1).map((t, i) => t - window.frameTimes[i])));
-  assert.ok(gap < 2000, `the page went ${gap.toFixed(0)} ms without painting`);
+  // The page went on painting while the count ran: frame after frame showed it under way. (The
+  // whole count in one task of the page's own thread paints no frame between its start and its
+  // end, however long it takes.)
+  const frames = await page.evaluate(() => window.framesWhileCounting);
+  assert.ok(frames >= 10, `only ${frames} frames were painted while the count ran`);
   await page.context().close();
 });
 
