@@ -195,6 +195,8 @@ EMSCRIPTEN_KEEPALIVE WebBatch* q_batch_new(const char* prefixes, const char* con
     web->message = web->batch->NoFitMessage();
     return web.release();
   }
+  // No headline to write (the chart's lengths, a count of 0): nothing to convert.
+  if (count == 0) return web.release();
   for (int i = 0; i < 3; ++i) {
     for (const std::string& piece : web->batch->Pieces(i)) {
       web->utf8_sizes[i].push_back(static_cast<std::uint32_t>(piece.size()));

@@ -226,8 +226,8 @@ async function typeInto(target, id) {
     `counted after ${m("counted")}; longest without painting ${m("longest")}, worst ` +
     `${ms(Math.max(...runs.map((r) => r.longest)))} (${runs.length} runs, medians)`);
 }
-// Importing config.ini: from choosing the file to the note that says it is done (or refused),
-// and the longest the page went without painting meanwhile; a file of three lists of 37 000
+// Importing config.ini: from choosing the file to the frame after the note that says it is done
+// (or refused), and the longest the page went without painting meanwhile; a file of three lists of 37 000
 // lines (1.9 MB), and one of 60 MB, which is given at most 20 s.
 {
   const header = execFileSync("iconv", ["-f", "UTF-8", "-t", "CP936"], { input: "[编辑框]\r\n编辑框_前缀=" });
@@ -256,10 +256,12 @@ async function typeInto(target, id) {
     await importer.locator("#import").setInputFiles(file);
     let said = null;
     while (Date.now() - started < 20000) {
-      said = await Promise.race([importer.evaluate(() => {
+      // Done once the note says so and a frame after it is painted: the boxes are laid out.
+      said = await Promise.race([importer.evaluate(async () => {
         const note = document.getElementById("file-note");
-        return /^(已导入|“)/.test(note.textContent) && !note.hasAttribute("aria-busy")
-          ? { note: note.textContent.slice(0, 40), t: performance.now() } : null;
+        if (!/^(已导入|“)/.test(note.textContent) || note.hasAttribute("aria-busy")) return null;
+        const t = await new Promise((r) => requestAnimationFrame(() => setTimeout(() => r(performance.now()), 0)));
+        return { note: note.textContent.slice(0, 40), t };
       }), new Promise((r) => setTimeout(() => r(null), 2000))]);
       if (said) break;
       await new Promise((r) => setTimeout(r, 20));
