@@ -103,8 +103,10 @@ FittingChoices::FittingChoices(const std::vector<std::uint32_t>* const lengths[3
 
 void FittingChoices::BuildGuide() {
   if (too_many_ || count_ == 0) return;
-  // About two guide entries a block.
-  while ((count_ >> guide_shift_) > 2 * blocks_.size()) ++guide_shift_;
+  // About sixteen guide entries a block (at most 2^21 in all): the number drawn then rarely
+  // lies beyond the block its entry names, a step whose count the processor cannot foresee.
+  const std::uint64_t entries = std::min<std::uint64_t>(16 * blocks_.size(), std::uint64_t{1} << 21);
+  while ((count_ >> guide_shift_) > entries) ++guide_shift_;
   guide_.resize((count_ >> guide_shift_) + 1);
   std::uint32_t block = 0;
   for (std::size_t g = 0; g < guide_.size(); ++g) {

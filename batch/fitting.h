@@ -92,7 +92,7 @@ class FittingChoices {
   std::vector<Block> blocks_;
   bool per_first_group_ = false;
   // guide_[i >> guide_shift_]: the first block that may hold number i, so that finding a
-  // block is a step or two rather than a binary search.
+  // block is a look-up and seldom a step more, rather than a binary search.
   std::vector<std::uint32_t> guide_;
   int guide_shift_ = 0;
   std::uint64_t extra_ = 0;
