@@ -58,16 +58,28 @@ bool IniDocument::NamesEqual(std::string_view a, std::string_view b) const {
   return true;
 }
 
+// Start of the last character of a non-empty text.
+std::size_t IniDocument::LastCharStart(std::string_view s) const {
+  std::size_t last = 0;
+  for (std::size_t pos = 0; pos < s.size(); pos += CharLength(s, pos)) last = pos;
+  return last;
+}
+
+// Whether the text is wrapped in one pair of matching quotes that the reader would strip.
+bool IniDocument::IsWrappedInQuotes(std::string_view v) const {
+  if (v.size() < 2 || !IsQuote(v[0])) return false;
+  const std::size_t last = LastCharStart(v);
+  return last == v.size() - 1 && v[last] == v[0];
+}
+
 // The value as it goes into the file: wrapped in double quotes when the reader would
 // otherwise trim or unquote it.
 std::string IniDocument::EncodeValue(std::string_view value) const {
-  std::size_t last = 0;  // start of the last character
-  for (std::size_t pos = 0; pos < value.size(); pos += CharLength(value, pos)) last = pos;
-  const bool last_is_one_byte = !value.empty() && CharLength(value, last) == 1;
-  const bool needs_quotes =
-      !value.empty() && (IsBlank(value[0]) || (last_is_one_byte && IsBlank(value[last])) ||
-                         (value.size() >= 2 && IsQuote(value[0]) && last_is_one_byte &&
-                          last == value.size() - 1 && value[last] == value[0]));
+  if (value.empty()) return std::string();
+  const std::size_t last = LastCharStart(value);
+  const bool needs_quotes = IsBlank(value[0]) ||
+                            (CharLength(value, last) == 1 && IsBlank(value[last])) ||
+                            IsWrappedInQuotes(value);
   if (!needs_quotes) return std::string(value);
   std::string out;
   out.reserve(value.size() + 2);
@@ -139,11 +151,7 @@ std::optional<std::string> IniDocument::Get(std::string_view section, std::strin
     } else if (in_section && parsed.kind == ParsedLine::Kind::kKey &&
                NamesEqual(parsed.name, key)) {
       std::string_view value = parsed.value;
-      if (value.size() >= 2 && IsQuote(value[0]) && value.back() == value[0]) {
-        std::size_t last = 0;
-        for (std::size_t pos = 0; pos < value.size(); pos += CharLength(value, pos)) last = pos;
-        if (last == value.size() - 1) value = value.substr(1, value.size() - 2);
-      }
+      if (IsWrappedInQuotes(value)) value = value.substr(1, value.size() - 2);
       if (line_number) *line_number = i + 1;
       return std::string(value);
     }

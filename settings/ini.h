@@ -63,6 +63,8 @@ class IniDocument {
   std::size_t CharLength(std::string_view s, std::size_t pos) const;
   std::string_view Trim(std::string_view s) const;
   bool NamesEqual(std::string_view a, std::string_view b) const;
+  std::size_t LastCharStart(std::string_view s) const;
+  bool IsWrappedInQuotes(std::string_view v) const;
   std::string EncodeValue(std::string_view value) const;
   struct ParsedLine;
   ParsedLine ParseLine(std::string_view line) const;
