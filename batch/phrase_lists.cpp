@@ -42,14 +42,9 @@ std::optional<PhraseList> DecodeListFile(std::string_view bytes, InputEncoding e
   bool as_utf8 = encoding == InputEncoding::kUtf8 ||
                  (encoding == InputEncoding::kAuto && (had_bom || AutoReadsAsUtf8(bytes)));
   if (as_utf8) {
-    if (!text::IsValidUtf8(bytes)) {
-      std::size_t pos = 0;
-      while (pos < bytes.size()) {
-        const std::size_t n = text::DecodeUtf8At(bytes, pos).length;
-        if (!text::IsValidUtf8(bytes.substr(pos, n))) break;
-        pos += n;
-      }
-      error = origin + ", line " + std::to_string(LineOfOffset(bytes, pos)) + ": not valid UTF-8";
+    const std::size_t bad = text::FirstInvalidUtf8(bytes);
+    if (bad != bytes.size()) {
+      error = origin + ", line " + std::to_string(LineOfOffset(bytes, bad)) + ": not valid UTF-8";
       return std::nullopt;
     }
     utf8.assign(bytes);

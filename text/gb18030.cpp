@@ -383,16 +383,13 @@ bool IsDisplacedPrivateUse(std::uint32_t code_point) {
 bool CodePage936ReadsAlike(std::string_view text) {
   // Called for every text the window shows: most bytes are passed over without a call.
   for (std::size_t pos = 0; pos < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[pos]);
     if (!IsLeadByte(text[pos]) || pos + 1 == text.size()) {
       ++pos;
       continue;
     }
     if (IsFourByteCharAt(text, pos)) return false;
-    const bool may_be_ours = lead == 0xA2 || lead == 0xA3 || lead == 0xA6 || lead == 0xA8 ||
-                             lead == 0xA9 || lead == 0xFE;
-    if (may_be_ours &&
-        TwoByteCharacter(lead, static_cast<unsigned char>(text[pos + 1])) != kNoCodePoint) {
+    if (TwoByteCharacter(static_cast<unsigned char>(text[pos]),
+                         static_cast<unsigned char>(text[pos + 1])) != kNoCodePoint) {
       return false;
     }
     pos += 2;
@@ -412,14 +409,9 @@ std::string WindowTextToUtf8Lenient(std::string_view text) {
 
 bool Utf8ToWindowText(std::string_view utf8, std::string& text, std::size_t* bad_offset) {
   text.clear();
-  if (!IsValidUtf8(utf8)) {
-    if (bad_offset) {
-      std::size_t pos = 0;
-      while (pos < utf8.size() && IsValidUtf8(utf8.substr(pos, DecodeUtf8At(utf8, pos).length))) {
-        pos += DecodeUtf8At(utf8, pos).length;
-      }
-      *bad_offset = pos;
-    }
+  const std::size_t bad = FirstInvalidUtf8(utf8);
+  if (bad != utf8.size()) {
+    if (bad_offset) *bad_offset = bad;
     return false;
   }
   // The common case: code page 936 has every character, and none of them is displaced.

@@ -39,15 +39,17 @@ std::size_t SequenceLength(std::string_view s, std::size_t pos) {
 
 }  // namespace
 
-bool IsValidUtf8(std::string_view s) {
+std::size_t FirstInvalidUtf8(std::string_view s) {
   std::size_t pos = 0;
   while (pos < s.size()) {
     const std::size_t n = SequenceLength(s, pos);
-    if (n == 0) return false;
+    if (n == 0) break;
     pos += n;
   }
-  return true;
+  return pos;
 }
+
+bool IsValidUtf8(std::string_view s) { return FirstInvalidUtf8(s) == s.size(); }
 
 CodePoint DecodeUtf8At(std::string_view s, std::size_t pos) {
   const std::size_t n = SequenceLength(s, pos);

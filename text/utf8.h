@@ -12,6 +12,9 @@ namespace quillora::text {
 // Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
 bool IsValidUtf8(std::string_view s);
 
+// Where the first byte that is not part of a well-formed character is; s.size() when none is.
+std::size_t FirstInvalidUtf8(std::string_view s);
+
 // The code point that starts at `pos` of a valid UTF-8 text, and its length in bytes.
 struct CodePoint {
   std::uint32_t value;
