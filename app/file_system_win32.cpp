@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "text/utf8.h"
+#include "app/gbk_win32.h"
 
 namespace quillora {
 namespace {
@@ -73,14 +73,7 @@ std::string Reason(DWORD error, const std::wstring& path) {
                                 message.back() == L'\x3002')) {
       message.pop_back();
     }
-    reason += u8"：";
-    for (std::size_t i = 0; i < message.size(); ++i) {
-      std::uint32_t cp = static_cast<std::uint16_t>(message[i]);
-      if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < message.size()) {
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<std::uint16_t>(message[++i]) - 0xDC00);
-      }
-      text::AppendUtf8(cp, reason);
-    }
+    reason += u8"：" + Utf8FromWide(message);
   }
   if (text != nullptr) LocalFree(text);
   return reason;

@@ -53,7 +53,8 @@ bool HoldsDisplacedPrivateUse(std::wstring_view text) {
   });
 }
 
-// UTF-16 to UTF-8; a surrogate without its other half becomes U+FFFD.
+}  // namespace
+
 std::string Utf8FromWide(std::wstring_view text) {
   std::string out;
   out.reserve(text.size() * 3);
@@ -69,14 +70,17 @@ std::string Utf8FromWide(std::wstring_view text) {
   return out;
 }
 
-}  // namespace
+std::wstring WideFromUtf8(std::string_view text) {
+  std::wstring out;
+  FromCodePage(CP_UTF8, text, out);
+  return out;
+}
 
 std::wstring WideFromGbk(std::string_view text) {
   std::wstring out;
   // The common case: code page 936 reads every character as this program does.
   if (text::CodePage936ReadsAlike(text) && FromCodePage(kGbkCodePage, text, out)) return out;
-  FromCodePage(CP_UTF8, text::WindowTextToUtf8Lenient(text), out);
-  return out;
+  return WideFromUtf8(text::WindowTextToUtf8Lenient(text));
 }
 
 std::string GbkFromWide(std::wstring_view text) {

@@ -18,4 +18,11 @@ std::wstring WideFromGbk(std::string_view text);
 // U+FFFD.
 std::string GbkFromWide(std::wstring_view text);
 
+// UTF-16 to UTF-8 (the system's texts to the program's messages, which are UTF-8); half of a
+// surrogate pair alone becomes U+FFFD.
+std::string Utf8FromWide(std::wstring_view text);
+
+// Valid UTF-8 to UTF-16; nothing for a text that is not valid UTF-8.
+std::wstring WideFromUtf8(std::string_view text);
+
 }  // namespace quillora

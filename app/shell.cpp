@@ -153,14 +153,7 @@ bool AskToTryAgain(const Path& path, const std::string& reason) {
   std::wstring text = L"没能把列表和标题数保存到\n";
   text.append(reinterpret_cast<const wchar_t*>(path.c_str()), path.size());
   text += L"\n\n原因：";
-  const int n = MultiByteToWideChar(CP_UTF8, 0, reason.data(), static_cast<int>(reason.size()),
-                                    nullptr, 0);
-  if (n > 0) {
-    const std::size_t used = text.size();
-    text.resize(used + static_cast<std::size_t>(n));
-    MultiByteToWideChar(CP_UTF8, 0, reason.data(), static_cast<int>(reason.size()),
-                        text.data() + used, n);
-  }
+  text += WideFromUtf8(reason);
   text += L"。\n\n点“重试”再保存一次；点“取消”关闭窗口，这次的修改不保存。";
   return AskRetryOrCancel(nullptr, text.c_str(), MB_TASKMODAL | MB_SETFOREGROUND);
 }
