@@ -62,32 +62,6 @@ struct WebBatch {
   std::string chunk;
 };
 
-// Appends the UTF-16LE form of a UTF-8 text. The page's texts came from JavaScript strings, so
-// every character has a form; what stands alone (an unpaired surrogate) keeps its unit.
-void AppendUtf16(std::string_view utf8, std::string& out) {
-  const auto unit = [&out](std::uint32_t u) {
-    out += static_cast<char>(u & 0xFF);
-    out += static_cast<char>(u >> 8);
-  };
-  for (std::size_t i = 0; i < utf8.size();) {
-    const quillora::text::CodePoint cp = quillora::text::DecodeUtf8At(utf8, i);
-    i += cp.length ? cp.length : 1;
-    if (cp.value < 0x10000) {
-      unit(cp.value);
-    } else {
-      unit(0xD800 + ((cp.value - 0x10000) >> 10));
-      unit(0xDC00 + ((cp.value - 0x10000) & 0x3FF));
-    }
-  }
-}
-
-std::string Utf16(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size() * 2);
-  AppendUtf16(utf8, out);
-  return out;
-}
-
 // The survey as JSON: the distinct headlines in all and within the limits, each exact or as
 // bounds, decimal strings (they pass 2^53).
 std::string SurveyJson(const quillora::SpaceSurvey& s) {
@@ -204,7 +178,8 @@ EMSCRIPTEN_KEEPALIVE WebBatch* q_batch_new(const char* prefixes, const char* con
   }
   web->separator_utf8 = static_cast<std::uint32_t>(web->batch->SeparatorPiece().size());
   web->batch->ConvertPieces([](std::string& piece) {
-    piece = Utf16(piece);
+    // The page's texts came from JavaScript strings, so every character has a UTF-16 form.
+    piece = quillora::text::Utf8ToUtf16(piece, false);
     return true;
   });
   if (options.unique) {
